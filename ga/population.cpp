@@ -1,0 +1,252 @@
+#include "ga/population.h"
+
+#include <utility>
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/textfile.h>
+
+#include "ga/igenoperator.h"
+#include "ga/parsedecimal.h"
+#include "utils/logger.h"
+#include "utils/statusline.h"
+
+Population::Population(unsigned short size, unsigned short curGeneration, bool newIndividuals,
+                       unsigned short genomeLength)
+    : mInterrupt(0), mSize(size), mCurGeneration(curGeneration), mCurIndividual(0),
+      mNumEpochs(DEFAULT_NUM_EPOCHS), mIndividuals(size), mBestIndividual(nullptr), mMaxFitness(0.0f),
+      mAvgFitness(0.0f), mWorstFitness(NO_WORST_FITNESS)
+{
+    if (!newIndividuals)
+        return;
+    for (unsigned short i = 0; i < mSize; ++i)
+        mIndividuals[i].reset(new Individual(new Genome(genomeLength, (short)curGeneration, (short)i)));
+}
+
+Population::~Population() = default;
+
+unsigned short Population::GetSize() const
+{
+    return mSize;
+}
+
+unsigned short Population::GetCurGeneration() const
+{
+    return mCurGeneration;
+}
+
+void Population::SetCurGeneration(unsigned short generation)
+{
+    mCurGeneration = generation;
+}
+
+unsigned short Population::GetCurIndividual() const
+{
+    return mCurIndividual;
+}
+
+void Population::SetCurIndividual(unsigned short index)
+{
+    mCurIndividual = index;
+}
+
+Individual* Population::GetIndividual(unsigned short i) const
+{
+    return i < mSize ? mIndividuals[i].get() : nullptr;
+}
+
+void Population::SetIndividual(unsigned short i, Individual* individual)
+{
+    if (i >= mSize)
+        return;
+    Individual* previous = mIndividuals[i].release();
+    // The released individual is the caller's now and may be destroyed.
+    if (previous == mBestIndividual && previous != individual)
+        mBestIndividual = nullptr;
+    mIndividuals[i].reset(individual);
+}
+
+void Population::SwapIndividuals(unsigned short i, unsigned short j)
+{
+    if (i < mSize && j < mSize)
+        std::swap(mIndividuals[i], mIndividuals[j]);
+}
+
+std::vector<Individual*> Population::GetIndividuals() const
+{
+    std::vector<Individual*> individuals;
+    individuals.reserve(mSize);
+    for (const std::unique_ptr<Individual>& individual : mIndividuals)
+        individuals.push_back(individual.get());
+    return individuals;
+}
+
+Individual* Population::GetBestIndividual() const
+{
+    return mBestIndividual;
+}
+
+float Population::GetMaxFitness() const
+{
+    return mMaxFitness;
+}
+
+float Population::GetAvgFitness() const
+{
+    return mAvgFitness;
+}
+
+float Population::GetWorstFitness() const
+{
+    return mWorstFitness;
+}
+
+unsigned short Population::GetNumEpochs() const
+{
+    return mNumEpochs;
+}
+
+void Population::SetNumEpochs(unsigned short numEpochs)
+{
+    mNumEpochs = numEpochs;
+}
+
+void Population::SetInterrupt(signed char interrupt)
+{
+    mInterrupt = interrupt;
+}
+
+signed char Population::GetInterrupted() const
+{
+    return mInterrupt;
+}
+
+signed char Population::ApplyOperators(IGenOperator** operators, unsigned char count)
+{
+    if (count > 0 && !operators)
+        return 1;
+    for (unsigned char o = 0; o < count; ++o)
+    {
+        IGenOperator* op = operators[o];
+        if (!op)
+            return 1;
+        for (unsigned short p = 0; p < mSize / 2; ++p)
+        {
+            Individual* first = mIndividuals[2 * p].get();
+            Individual* second = mIndividuals[2 * p + 1].get();
+            if (!first || !second || !first->GetGenome() || !second->GetGenome())
+                return 1;
+            signed char code = op->Apply(first->GetGenome(), second->GetGenome());
+            if (code != 0)
+                return code;
+        }
+    }
+    return 0;
+}
+
+signed char Population::SaveToDisk(wxString path) const
+{
+    wxLogNull noLog;
+    wxFile file;
+    if (!file.Create(path, true))
+    {
+        StatusLine("Population - Couldn't open file" + QuotedPath(path) + " for writing.");
+        return 1;
+    }
+    const wxString header = wxString::Format("%d %d\n", (int)mSize, (int)mCurGeneration);
+    bool ok = file.Write(header, wxConvUTF8);
+    for (unsigned short i = 0; ok && i < mSize; ++i)
+        ok = mIndividuals[i] && mIndividuals[i]->WriteToFile(&file) == 0;
+    ok = file.Close() && ok;
+    if (!ok)
+    {
+        StatusLine("Population - Error while writing file" + QuotedPath(path) + ".");
+        return 1;
+    }
+    return 0;
+}
+
+Population* Population::LoadFromDisk(wxString path, unsigned short genomeLength)
+{
+    wxTextFile file;
+    bool opened;
+    {
+        wxLogNull noLog;
+        opened = wxFileExists(path) && file.Open(path);
+    }
+    if (!opened)
+    {
+        StatusLine("Population - Couldn't open file" + QuotedPath(path) + " for reading.");
+        return nullptr;
+    }
+
+    // First line: "<size> <generation>". A size of 0 or one beyond 16 bits
+    // is no size: such a population could not be used.
+    const wxString first = file.GetLineCount() > 0 ? file.GetLine(0) : wxString();
+    const size_t blank = first.find(' ');
+    unsigned long size = 0;
+    if (!ParseUnsignedDecimal(first.substr(0, blank), 65535, size) || size == 0)
+    {
+        StatusLine("Population - Couldn't load, no size available.");
+        return nullptr;
+    }
+    wxString rest = blank == wxString::npos ? wxString() : first.substr(blank);
+    rest.Trim(false).Trim(true);
+    unsigned long generation = 0;
+    if (!ParseUnsignedDecimal(rest, 65535, generation))
+    {
+        StatusLine("Population - Couldn't load, no generation number available.");
+        return nullptr;
+    }
+
+    std::unique_ptr<Population> population(
+        new Population((unsigned short)size, (unsigned short)generation, false, genomeLength));
+    file.GoToLine(1);
+    for (unsigned short i = 0; i < population->mSize; ++i)
+    {
+        Individual* individual = Individual::ReadFromFile(&file, genomeLength);
+        if (!individual)
+        {
+            StatusLine("Population - Couldn't load population, are you sure this is a valid i population?");
+            return nullptr;
+        }
+        population->mIndividuals[i].reset(individual);
+    }
+    return population.release();
+}
+
+signed char Population::SaveBestIndividual(wxString path) const
+{
+    if (!mBestIndividual)
+    {
+        StatusLine("Population - Couldn't save best individual, there is none.");
+        return 1;
+    }
+    return mBestIndividual->SaveToDisk(path);
+}
+
+void Population::StartLog(Logger* logger)
+{
+    LogLegenda(logger);
+}
+
+void Population::Log(Logger* logger)
+{
+    Individual* individual = GetIndividual(mCurIndividual);
+    if (!logger || !individual)
+        return;
+    logger->WriteString(wxString::Format("%d ", (int)mCurIndividual));
+    individual->Log(logger);
+}
+
+void Population::EndLog(Logger*)
+{
+}
+
+void Population::LogLegenda(Logger* logger)
+{
+    if (logger)
+        logger->WriteString(wxString::Format("numIndividual\tEpochCycles#%d\tEpochFitness#%d\tFitness\n",
+                                             (int)mNumEpochs, (int)mNumEpochs));
+}

@@ -1,0 +1,47 @@
+#ifndef MORAVEL_UTILS_LOGGER_H
+#define MORAVEL_UTILS_LOGGER_H
+
+#include <memory>
+
+#include <wx/ffile.h>
+#include <wx/string.h>
+
+#include "utils/iloggable.h"
+#include "utils/iobserver.h"
+
+// One block of a text log file. The file is opened for appending, so every
+// logger lifetime adds one block:
+//   "%Log started at <date>\n", the loggable's header, one record per
+//   notification, the loggable's trailer, "%Log ended at <date>\n\n".
+// Register the logger with the observable whose changes should produce
+// records; remove it from there before destroying it. The loggable is not
+// owned and must outlive the logger.
+class Logger : public IObserver
+{
+public:
+    // Opens `filename` for appending (created when missing), writes the start
+    // line and lets the loggable write its header. When the file cannot be
+    // opened the logger has no file (status line) and does nothing at all.
+    Logger(const wxString& filename, ILoggable* loggable);
+    // Lets the loggable write its trailer and closes the block, if the
+    // logger still has its file.
+    ~Logger() override;
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // Asks the loggable for one record; the arguments are not used.
+    void Update(Observable* observable, void* arg) override;
+
+    // Writes `text` and flushes. A failed write is reported on the status
+    // line and closes the file; from then on every call does nothing.
+    void WriteString(const wxString& text);
+
+    // Whether the logger has an open file.
+    bool Ok() const;
+
+private:
+    ILoggable* mLoggable;
+    std::unique_ptr<wxFFile> mFile;
+};
+
+#endif
