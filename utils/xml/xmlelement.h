@@ -23,6 +23,26 @@ public:
     XMLAttribute* GetAttribute(const wxString& name) const;
     XMLAttributeArray& GetAttributesArray();
 
+    // Typed readers for the Load of every settings class. Each sets `value`
+    // from the attribute `name` and returns true; when the element lacks the
+    // attribute it leaves `value` unchanged and returns false (the caller may
+    // report it with ReportMissing). Validating the value is the caller's job.
+    bool ReadInt(const wxString& name, int& value) const;
+    bool ReadLong(const wxString& name, long& value) const;
+    // A value outside 0...65535 cannot be held: it is reported on the status
+    // line and `value` stays unchanged (result false).
+    bool ReadUShort(const wxString& name, unsigned short& value) const;
+    bool ReadBool(const wxString& name, bool& value) const;
+    bool ReadByte(const wxString& name, unsigned char& value) const;
+    bool ReadFloat(const wxString& name, float& value) const;
+    bool ReadDouble(const wxString& name, double& value) const;
+    // The unescaped value.
+    bool ReadString(const wxString& name, wxString& value) const;
+
+    // Status line: the attribute `name` is missing in `element` and the
+    // current value is kept.
+    static void ReportMissing(const XMLElement* element, const wxString& name);
+
     wxString GetOpenTag() const;
     wxString GetCloseTag() const;
 

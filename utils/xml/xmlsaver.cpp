@@ -1,0 +1,68 @@
+#include "utils/xml/xmlsaver.h"
+
+#include "utils/statusline.h"
+#include "utils/xml/xmlelement.h"
+#include "utils/xml/xmlfilewriter.h"
+#include "utils/xml/xmlserializable.h"
+#include "utils/xml/xmlstack.h"
+#include "utils/xml/xmlutils.h"
+
+XMLSaver::XMLSaver(const wxString& path)
+    : mPath(path), mWriter(new XMLFileWriter(path)), mStack(new XMLStack()), mOk(true)
+{
+    if (!mWriter->Ok())
+    {
+        StatusLine("XMLSaver - Couldn't create file" + QuotedPath(path) + " for writing.");
+        mOk = false;
+    }
+}
+
+XMLSaver::~XMLSaver()
+{
+    delete mStack;
+    delete mWriter;
+}
+
+bool XMLSaver::Ok() const
+{
+    return mOk;
+}
+
+void XMLSaver::SaveObject(XMLSerializable* object)
+{
+    if (!object || !mWriter || !mOk)
+        return;
+    wxString name = XMLUtils::GetLastName(object);
+    StatusLine(name);
+    mStack->Push(name);
+    XMLElement* element = object->SaveSelf();
+    if (!element)
+    {
+        StatusLine("XMLSaver - <" + name + "> gave no element, not saved.");
+        mStack->Pop();
+        return;
+    }
+    unsigned int indent = mStack->Size();
+    if (!mWriter->WriteOpenTag(element, indent))
+        ReportWriteFailure();
+    object->SaveChilds(this);
+    if (mOk && !mWriter->WriteCloseTag(element, indent))
+        ReportWriteFailure();
+    mStack->Pop();
+    delete element;
+    StatusLine("done");
+}
+
+void XMLSaver::Close()
+{
+    delete mWriter;
+    mWriter = nullptr;
+}
+
+void XMLSaver::ReportWriteFailure()
+{
+    if (!mOk)
+        return;
+    mOk = false;
+    StatusLine("XMLSaver - Couldn't write file" + QuotedPath(mPath) + ".");
+}
