@@ -1,0 +1,30 @@
+#include "nn/neuralnetworkfactory.h"
+
+NeuralNetworkFactory::NeuralNetworkFactory(INNContext* modelSettings) : mModelSettings(modelSettings)
+{
+}
+
+NeuralNetworkFactory::~NeuralNetworkFactory() = default;
+
+void NeuralNetworkFactory::SaveChilds(XMLSaver*)
+{
+}
+
+void NeuralNetworkFactory::SetParentName(const wxString&)
+{
+}
+
+INNContext* NeuralNetworkFactory::GetModelSettings()
+{
+    return mModelSettings;
+}
+
+void NeuralNetworkFactory::SetModelSettings(INNContext* modelSettings)
+{
+    mModelSettings = modelSettings;
+}
+
+unsigned char NeuralNetworkFactory::GetNumTypes()
+{
+    return 5;
+}
