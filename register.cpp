@@ -1,0 +1,82 @@
+#include "register.h"
+
+#include "comm/commlinkfactory.h"
+#include "exp/dummyexperiment.h"
+#include "exp/experimentfactory.h"
+#include "exp/mirabelexperiment.h"
+#include "robot/dummy.h"
+#include "robot/mirabel.h"
+#include "robot/robotfactory.h"
+
+namespace
+{
+template <class Base, class Concrete>
+Base* NewObject()
+{
+    return new Concrete();
+}
+
+// Appends an entry unless its id is registered already.
+template <class Engine, class ID, class Creator>
+void RegisterOnce(Engine& engine, const ID& id, Creator creator, const wxString& desc, const wxString& xmlName)
+{
+    unsigned int index = 0;
+    if (engine.GetIndexByID(id, index))
+        return;
+    engine.RegisterItem(id, creator, desc, xmlName);
+}
+}
+
+void Register::RegisterAll()
+{
+    RegisterCommLinks();
+    RegisterRobots();
+    RegisterExperiments();
+}
+
+void Register::RegisterCommLinks()
+{
+    // In menu order; none of the links is part of the program yet:
+    //   COMMLINK_ID_SERIALPORT 'Seri'  SerialPort  "Serial Port"  "commlink-serialport"
+    //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"
+    //   COMMLINK_ID_WEBOTS     'Webo'  Webots      "Webots"       "commlink-webots"
+    //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"
+    // Each is registered with its ItemDesc and GetShortXMLName(), e.g.
+    //   RegisterOnce(CommLinkFactory::mEngine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>,
+    //                SerialPort::ItemDesc, SerialPort::GetShortXMLName());
+}
+
+void Register::RegisterRobots()
+{
+    RobotFactory::Engine& engine = RobotFactory::mEngine;
+    // In menu order:
+    //   ROBOT_ID_KHEPERA 'Khep'  Khepera  "Khepera"  "robot-khepera"       (not yet part of the program)
+    //   ROBOT_ID_KOALA   'Koal'  Koala    "Koala"    "robot-koala"         (not yet part of the program)
+    RegisterOnce(engine, ROBOT_ID_DUMMY, &NewObject<Robot, Dummy>, Dummy::ItemDesc, Dummy::GetStaticXMLType());
+    //   ROBOT_ID_SKYLA2  'Sky2'  Skyla2   "Skyla II" "robot-skla2"         (not yet part of the program)
+    //   ROBOT_ID_GLIDRA  'Gldr'  Glidra   "Glidra"   "robot-glidra"        (not yet part of the program)
+    RegisterOnce(engine, ROBOT_ID_MIRABEL, &NewObject<Robot, Mirabel>, Mirabel::ItemDesc,
+                 Mirabel::GetStaticXMLType());
+}
+
+void Register::RegisterExperiments()
+{
+    ExperimentFactory::Engine& engine = ExperimentFactory::mEngine;
+    // In registration order (the sub-index is the position among the
+    // experiments of the same robot). Not yet part of the program:
+    //   (EXPERIMENT_ID_KHEPERA,              ROBOT_ID_KHEPERA) KheperaExperiment
+    //   (EXPERIMENT_ID_KHEPERAVISION,        ROBOT_ID_KHEPERA) KheperaVisionExperiment
+    //   (EXPERIMENT_ID_KHEPERAVISIONHEBB,    ROBOT_ID_KHEPERA) KheperaVisionHebbExperiment
+    //   (EXPERIMENT_ID_KHEPERAVISIONPIC,     ROBOT_ID_KHEPERA) KheperaVisionPicExperiment
+    //   (EXPERIMENT_ID_KHEPERAEGOMOTION,     ROBOT_ID_KHEPERA) KheperaEgomotionExperiment
+    //   (EXPERIMENT_ID_KHEPERAOBSTACLEAVOID, ROBOT_ID_KHEPERA) KheperaObstacleAvoidExperiment
+    //   (EXPERIMENT_ID_SKYLA2,               ROBOT_ID_SKYLA2)  Skyla2Experiment
+    //   (EXPERIMENT_ID_GLIDRA,               ROBOT_ID_GLIDRA)  GlidraExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_MIRABEL, ROBOT_ID_MIRABEL), &NewObject<Experiment, MirabelExperiment>,
+                 MirabelExperiment::ItemDesc, MirabelExperiment::GetStaticXMLType());
+    //   (EXPERIMENT_ID_TIMESERIES,           ROBOT_ID_DUMMY)   TimeSeriesExperiment (not yet part of the program;
+    //                                                          it will be the Dummy's sub-index 0)
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_DUMMY, ROBOT_ID_DUMMY), &NewObject<Experiment, DummyExperiment>,
+                 DummyExperiment::ItemDesc, DummyExperiment::GetStaticXMLType());
+    //   (EXPERIMENT_ID_KOALA,                ROBOT_ID_KOALA)   KoalaExperiment
+}
