@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "comm/commlinkfactory.h"
+#include "comm/serialport.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
@@ -36,14 +37,13 @@ void Register::RegisterAll()
 
 void Register::RegisterCommLinks()
 {
-    // In menu order; none of the links is part of the program yet:
-    //   COMMLINK_ID_SERIALPORT 'Seri'  SerialPort  "Serial Port"  "commlink-serialport"
-    //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"
-    //   COMMLINK_ID_WEBOTS     'Webo'  Webots      "Webots"       "commlink-webots"
-    //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"
-    // Each is registered with its ItemDesc and GetShortXMLName(), e.g.
-    //   RegisterOnce(CommLinkFactory::mEngine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>,
-    //                SerialPort::ItemDesc, SerialPort::GetShortXMLName());
+    CommLinkFactory::Engine& engine = CommLinkFactory::mEngine;
+    // In menu order:
+    RegisterOnce(engine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>, SerialPort::ItemDesc,
+                 SerialPort::GetShortXMLName());
+    //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
+    //   COMMLINK_ID_WEBOTS     'Webo'  Webots      "Webots"       "commlink-webots"      (not yet part of the program)
+    //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)
 }
 
 void Register::RegisterRobots()

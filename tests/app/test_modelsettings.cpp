@@ -9,6 +9,7 @@
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
+#include "comm/serialport.h"
 #include "modelsettings.h"
 #include "register.h"
 #include "robot/dummy.h"
@@ -448,17 +449,17 @@ TEST_F(ModelSettingsTest, SaveAndLoadRestoreRobotAndExperiment)
     const wxString path = mDir.File("settings.iconf");
     Save(*mSettings, path);
 
-    // Without a link the settings element holds the robot and the experiment only.
+    // The settings element holds the link, the robot and the experiment, in that order.
     const std::string file = TempDir::Read(path);
-    EXPECT_EQ(std::string::npos, file.find("commlink")) << file;
     const size_t open = file.find(" <modelsettings>");
+    const size_t linkAt = file.find("  <commlink-serialport ");
     const size_t robot = file.find("  <robot-mirabel ");
     const size_t experiment = file.find("  <experiment-mirabel motor_scale=\"77\">  </experiment-mirabel>");
     const size_t close = file.find(" </modelsettings>");
-    ASSERT_TRUE(open != std::string::npos && robot != std::string::npos && experiment != std::string::npos &&
-                close != std::string::npos)
+    ASSERT_TRUE(open != std::string::npos && linkAt != std::string::npos && robot != std::string::npos &&
+                experiment != std::string::npos && close != std::string::npos)
         << file;
-    EXPECT_TRUE(open < robot && robot < experiment && experiment < close) << file;
+    EXPECT_TRUE(open < linkAt && linkAt < robot && robot < experiment && experiment < close) << file;
 
     ModelSettings loaded(&mController, mDir.Path());
     ASSERT_EQ(ROBOT_ID_DUMMY, loaded.GetRobotID());
@@ -471,8 +472,10 @@ TEST_F(ModelSettingsTest, SaveAndLoadRestoreRobotAndExperiment)
     ASSERT_NE(nullptr, dynamic_cast<Mirabel*>(loaded.GetRobot()));
     EXPECT_EQ(ROBOT_ID_MIRABEL, loaded.GetRobotID());
     EXPECT_EQ(0x15u, loaded.GetRobot()->GetSensorMask());
-    EXPECT_EQ(link, loaded.GetCommLink());
-    EXPECT_EQ(link, loaded.GetRobot()->GetCommLink());
+    // A new link object of the saved type is installed and handed to the robot.
+    EXPECT_NE(link, loaded.GetCommLink());
+    EXPECT_NE(nullptr, dynamic_cast<SerialPort*>(loaded.GetCommLink()));
+    EXPECT_EQ(loaded.GetCommLink(), loaded.GetRobot()->GetCommLink());
     auto* mirabelExperiment = dynamic_cast<MirabelExperiment*>(loaded.GetExperiment());
     ASSERT_NE(nullptr, mirabelExperiment);
     EXPECT_EQ(77, mirabelExperiment->GetMotorScale());

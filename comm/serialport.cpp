@@ -1,0 +1,359 @@
+#include "comm/serialport.h"
+
+#include <climits>
+#include <string>
+
+#include <wx/arrstr.h>
+
+#include "utils/prompt.h"
+#include "utils/statusline.h"
+#include "utils/xml/xmlattribute.h"
+#include "utils/xml/xmlelement.h"
+
+namespace
+{
+const char* const CAPTION = "Configure serial port";
+
+// Sizes the driver queues are asked for.
+const unsigned int INPUT_QUEUE_SIZE = 32768;
+const unsigned int OUTPUT_QUEUE_SIZE = 9216;
+
+// Empty reads (about 100 ms each) a block read waits through.
+const int RECEIVE_BUFFER_EMPTY_READS = 50;
+// One-byte reads that wait for the first byte of a line.
+const int FIRST_BYTE_READS = 100;
+// Empty reads after the first byte before a line is given up.
+const int LINE_EMPTY_READS = 1000;
+// Bytes dropped at most when stale input is discarded: more than the input
+// queue holds is no longer stale input but a device that sends without end.
+const long DISCARD_LIMIT = INPUT_QUEUE_SIZE;
+
+const unsigned int DIALOG_BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200, 230400};
+const unsigned int DEFAULT_BAUD_RATE = 57600;
+
+// Bytes to text and back, one character per byte, so that any byte a robot
+// sends survives (text received from a device is not necessarily valid UTF-8).
+wxString BytesToString(const char* bytes, size_t length)
+{
+    wxString text;
+    text.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+        text.append(1, wxUniChar((unsigned int)(unsigned char)bytes[i]));
+    return text;
+}
+
+std::string StringToBytes(const wxString& text)
+{
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        wxUniChar c = *it;
+        bytes.push_back(c.GetValue() < 256 ? (char)(unsigned char)c.GetValue() : '?');
+    }
+    return bytes;
+}
+
+void ReportInvalid(const char* attribute, long value, const char* allowed, long kept)
+{
+    StatusLine(wxString::Format("SerialPort - Invalid value %ld for attribute %s (%s), keeping %ld.", value,
+                                attribute, allowed, kept));
+}
+} // namespace
+
+const wxString SerialPort::ItemDesc = "Serial Port";
+
+SerialPort::SerialPort()
+    : mBuffer(new char[LINE_BUFFER_SIZE]), mPort(SerialDevice::DefaultPortName()), mBaudRate(DEFAULT_BAUD_RATE),
+      mParity(SERIAL_PARITY_NONE), mStopBits(SERIAL_STOPBITS_TWO), mByteSize(8)
+{
+}
+
+SerialPort::SerialPort(unsigned char stopBits, unsigned int baudRate) : SerialPort()
+{
+    mStopBits = stopBits == 2 ? SERIAL_STOPBITS_TWO : SERIAL_STOPBITS_ONE;
+    mBaudRate = baudRate;
+}
+
+SerialPort::SerialPort(unsigned char stopBits, unsigned int baudRate, wxString port) : SerialPort(stopBits, baudRate)
+{
+    mPort = port;
+}
+
+SerialPort::~SerialPort()
+{
+    Disconnect();
+}
+
+wxString SerialPort::GetShortXMLName()
+{
+    return "commlink-serialport";
+}
+
+wxString SerialPort::GetXMLName()
+{
+    return GetShortXMLName();
+}
+
+void SerialPort::SetCommPort(wxString commPort)
+{
+    mPort = commPort;
+}
+
+void SerialPort::SetBaudRate(unsigned int baudRate)
+{
+    mBaudRate = baudRate;
+}
+
+void SerialPort::SetParity(unsigned char parity)
+{
+    mParity = parity;
+}
+
+void SerialPort::SetByteSize(unsigned char byteSize)
+{
+    mByteSize = byteSize;
+}
+
+void SerialPort::SetStopBits(unsigned char stopBits)
+{
+    mStopBits = stopBits;
+}
+
+void SerialPort::SetTimeouts(const SerialTimeouts& timeouts)
+{
+    mTimeouts = timeouts;
+}
+
+signed char SerialPort::Connect()
+{
+    if (mConnected)
+        return 0;
+    // The device is closed again by its destructor on every failure below.
+    SerialDevice device;
+    if (!device.Open(mPort))
+        return 1;
+    if (!device.FetchLineSettings())
+        return 2;
+    SerialLineSettings line;
+    line.baudRate = mBaudRate;
+    line.byteSize = mByteSize;
+    line.parity = mParity;
+    line.stopBits = mStopBits;
+    if (!device.ApplyLineSettings(line))
+        return 3;
+    if (!device.SetQueueSizes(INPUT_QUEUE_SIZE, OUTPUT_QUEUE_SIZE))
+        return 4;
+    if (!device.SetTimeouts(mTimeouts))
+        return 5;
+    mDevice = std::move(device);
+    // Whatever the robot sent before is stale.
+    DiscardInput();
+    mConnected = true;
+    return 0;
+}
+
+signed char SerialPort::Disconnect()
+{
+    if (!mConnected)
+        return 0;
+    // A descriptor that failed to close is gone all the same: staying
+    // "connected" to it would let later writes reach whatever file reuses its
+    // number. Report the failure, but leave the link closed.
+    bool closed = mDevice.Close();
+    mConnected = false;
+    return closed ? 0 : 1;
+}
+
+signed char SerialPort::SendBuffer(const unsigned char* buffer, unsigned short length)
+{
+    if (!mConnected)
+        return 1;
+    if (length == 0 || !buffer)
+        return 2;
+    // A write the device took only in part within the write time-out failed.
+    if (mDevice.Write(buffer, length) != (long)length)
+        return 3;
+    return 0;
+}
+
+signed char SerialPort::SendString(const wxString& string)
+{
+    if (!mConnected)
+        return 1;
+    if (string.empty())
+        return 2;
+    // The previous command goes out completely before the next one starts.
+    mDevice.Drain();
+    std::string bytes = StringToBytes(string);
+    if (mDevice.Write((const unsigned char*)bytes.data(), bytes.size()) != (long)bytes.size())
+        return 3;
+    return 0;
+}
+
+signed char SerialPort::ReceiveBuffer(unsigned char* buffer, unsigned short length)
+{
+    if (!mConnected)
+        return 1;
+    long received = 0;
+    if (buffer)
+    {
+        int emptyReads = 0;
+        while (received < (long)length && emptyReads < RECEIVE_BUFFER_EMPTY_READS)
+        {
+            long n = mDevice.Read(buffer + received, length - received);
+            if (n < 0)
+                break; // the device is gone: nothing more will come
+            if (n == 0)
+                ++emptyReads;
+            received += n;
+        }
+    }
+    if (received == (long)length)
+        return 0;
+    StatusLine(wxString::Format("SerialPort - ReceiveBuffer - Read %ld bytes, expected %d.", received, (int)length));
+    return 2;
+}
+
+signed char SerialPort::ReceiveString(wxString& string)
+{
+    if (!mConnected)
+        return 1;
+    unsigned char* line = (unsigned char*)mBuffer.get();
+
+    long n = 0;
+    for (int i = 0; i < FIRST_BYTE_READS && n == 0; ++i)
+        n = mDevice.Read(line, 1);
+    if (n <= 0)
+        return 2;
+
+    unsigned int stored = 1;
+    int emptyReads = 0;
+    while (line[stored - 1] != '\n' && emptyReads < LINE_EMPTY_READS && stored < LINE_BUFFER_SIZE - 1)
+    {
+        n = mDevice.Read(line + stored, 1);
+        if (n < 0)
+            break; // the device is gone: the line will not be finished
+        if (n == 0)
+            ++emptyReads;
+        stored += (unsigned int)n;
+    }
+    if (line[stored - 1] == '\n')
+    {
+        line[stored] = '\0';
+        string = BytesToString((const char*)line, stored);
+        return 0;
+    }
+    StatusLine("SerialPort - ReceiveString - Couldn't receive string (no end of line).");
+    return 3;
+}
+
+void SerialPort::DiscardInput()
+{
+    unsigned char byte;
+    for (long dropped = 0; dropped < DISCARD_LIMIT; ++dropped)
+        if (mDevice.Read(&byte, 1) <= 0)
+            break;
+}
+
+signed char SerialPort::Synchronize()
+{
+    if (!mConnected)
+        return 0;
+    DiscardInput();
+    mDevice.Purge();
+    return 0;
+}
+
+void SerialPort::Configure()
+{
+    wxArrayString ports = SerialDevice::ListPorts();
+    const int other = (int)ports.size();
+    ports.Add("Other...");
+    int initial = ports.Index(mPort);
+    if (initial == wxNOT_FOUND)
+        initial = mPort.empty() ? 0 : other;
+    int choice = iGetSingleChoiceIndex("Please select the appropiate COM port.", CAPTION, ports, initial);
+    if (choice == other)
+    {
+        wxString path = mPort;
+        bool entered = iGetTextFromUser("Please enter the path of the serial device (for example /dev/ttyUSB0).",
+                                        CAPTION, path);
+        path.Trim(true).Trim(false);
+        mPort = entered && !path.empty() ? path : SerialDevice::DefaultPortName();
+    }
+    else if (choice >= 0 && choice < other)
+        mPort = ports[choice];
+    else
+        mPort = SerialDevice::DefaultPortName();
+
+    wxArrayString rates;
+    int rateInitial = 3;
+    for (unsigned int i = 0; i < sizeof DIALOG_BAUD_RATES / sizeof DIALOG_BAUD_RATES[0]; ++i)
+    {
+        rates.Add(wxString::Format("%u", DIALOG_BAUD_RATES[i]));
+        if (DIALOG_BAUD_RATES[i] == mBaudRate)
+            rateInitial = (int)i;
+    }
+    int rate = iGetSingleChoiceIndex("Please select the appropiate baudrate.", CAPTION, rates, rateInitial);
+    mBaudRate = rate >= 0 && rate < (int)rates.size() ? DIALOG_BAUD_RATES[rate] : DEFAULT_BAUD_RATE;
+
+    StatusLine(wxString::Format("SerialPort - COM port set to %s.", mPort));
+    StatusLine(wxString::Format("SerialPort - Baudrate set to %d.", (int)mBaudRate));
+}
+
+XMLElement* SerialPort::SaveSelf()
+{
+    XMLElement* element = new XMLElement(GetShortXMLName());
+    element->AddAttribute(new XMLAttribute("port", mPort, true));
+    element->AddAttribute(new XMLAttribute("baudrate", (long)mBaudRate));
+    element->AddAttribute(new XMLAttribute("parity", (int)mParity));
+    element->AddAttribute(new XMLAttribute("byte_size", (int)mByteSize));
+    element->AddAttribute(new XMLAttribute("stop_bits", (int)mStopBits));
+    return element;
+}
+
+void SerialPort::Load(XMLElement* element, XMLLoader* loader)
+{
+    CommLink::Load(element, loader);
+    if (!element)
+        return;
+
+    wxString port;
+    if (!element->ReadString("port", port))
+        XMLElement::ReportMissing(element, "port");
+    else if (port.empty())
+        StatusLine("SerialPort - Empty value for attribute port, keeping" + QuotedPath(mPort) + ".");
+    else
+        mPort = port;
+
+    // Numbers are read wide, so that 264 is not taken for its low byte 8.
+    long value;
+    if (!element->ReadLong("baudrate", value))
+        XMLElement::ReportMissing(element, "baudrate");
+    else if (value <= 0 || value > (long)UINT_MAX || !SerialDevice::IsSupportedBaudRate((unsigned int)value))
+        ReportInvalid("baudrate", value, "a baud rate the serial port supports", (long)mBaudRate);
+    else
+        mBaudRate = (unsigned int)value;
+
+    if (!element->ReadLong("parity", value))
+        XMLElement::ReportMissing(element, "parity");
+    else if (value < SERIAL_PARITY_NONE || value > SERIAL_PARITY_SPACE)
+        ReportInvalid("parity", value, "0 none, 1 odd, 2 even, 3 mark, 4 space", (long)mParity);
+    else
+        mParity = (unsigned char)value;
+
+    if (!element->ReadLong("byte_size", value))
+        XMLElement::ReportMissing(element, "byte_size");
+    else if (value < 5 || value > 8)
+        ReportInvalid("byte_size", value, "5 to 8 data bits", (long)mByteSize);
+    else
+        mByteSize = (unsigned char)value;
+
+    if (!element->ReadLong("stop_bits", value))
+        XMLElement::ReportMissing(element, "stop_bits");
+    else if (value < SERIAL_STOPBITS_ONE || value > SERIAL_STOPBITS_TWO)
+        ReportInvalid("stop_bits", value, "0 one, 1 one and a half, 2 two", (long)mStopBits);
+    else
+        mStopBits = (unsigned char)value;
+}
