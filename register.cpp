@@ -3,9 +3,13 @@
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
 #include "exp/dummyexperiment.h"
+#include "exp/kheperaexperiment.h"
+#include "exp/koalaexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
 #include "robot/dummy.h"
+#include "robot/khepera.h"
+#include "robot/koala.h"
 #include "robot/mirabel.h"
 #include "robot/robotfactory.h"
 
@@ -50,8 +54,9 @@ void Register::RegisterRobots()
 {
     RobotFactory::Engine& engine = RobotFactory::mEngine;
     // In menu order:
-    //   ROBOT_ID_KHEPERA 'Khep'  Khepera  "Khepera"  "robot-khepera"       (not yet part of the program)
-    //   ROBOT_ID_KOALA   'Koal'  Koala    "Koala"    "robot-koala"         (not yet part of the program)
+    RegisterOnce(engine, ROBOT_ID_KHEPERA, &NewObject<Robot, Khepera>, Khepera::ItemDesc,
+                 Khepera::GetStaticXMLType());
+    RegisterOnce(engine, ROBOT_ID_KOALA, &NewObject<Robot, Koala>, Koala::ItemDesc, Koala::GetStaticXMLType());
     RegisterOnce(engine, ROBOT_ID_DUMMY, &NewObject<Robot, Dummy>, Dummy::ItemDesc, Dummy::GetStaticXMLType());
     //   ROBOT_ID_SKYLA2  'Sky2'  Skyla2   "Skyla II" "robot-skla2"         (not yet part of the program)
     //   ROBOT_ID_GLIDRA  'Gldr'  Glidra   "Glidra"   "robot-glidra"        (not yet part of the program)
@@ -63,8 +68,10 @@ void Register::RegisterExperiments()
 {
     ExperimentFactory::Engine& engine = ExperimentFactory::mEngine;
     // In registration order (the sub-index is the position among the
-    // experiments of the same robot). Not yet part of the program:
-    //   (EXPERIMENT_ID_KHEPERA,              ROBOT_ID_KHEPERA) KheperaExperiment
+    // experiments of the same robot); the commented entries are not yet part
+    // of the program and take their places when they arrive.
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERA, ROBOT_ID_KHEPERA), &NewObject<Experiment, KheperaExperiment>,
+                 KheperaExperiment::ItemDesc, KheperaExperiment::GetStaticXMLType());
     //   (EXPERIMENT_ID_KHEPERAVISION,        ROBOT_ID_KHEPERA) KheperaVisionExperiment
     //   (EXPERIMENT_ID_KHEPERAVISIONHEBB,    ROBOT_ID_KHEPERA) KheperaVisionHebbExperiment
     //   (EXPERIMENT_ID_KHEPERAVISIONPIC,     ROBOT_ID_KHEPERA) KheperaVisionPicExperiment
@@ -78,5 +85,6 @@ void Register::RegisterExperiments()
     //                                                          it will be the Dummy's sub-index 0)
     RegisterOnce(engine, DualID(EXPERIMENT_ID_DUMMY, ROBOT_ID_DUMMY), &NewObject<Experiment, DummyExperiment>,
                  DummyExperiment::ItemDesc, DummyExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_KOALA,                ROBOT_ID_KOALA)   KoalaExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KOALA, ROBOT_ID_KOALA), &NewObject<Experiment, KoalaExperiment>,
+                 KoalaExperiment::ItemDesc, KoalaExperiment::GetStaticXMLType());
 }
