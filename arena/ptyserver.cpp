@@ -1,0 +1,218 @@
+#include "arena/ptyserver.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "arena/firmwaresession.h"
+
+namespace
+{
+const int POLL_MS = 100;
+const int ABSENT_SLEEP_MS = 5;
+const int WRITE_WAIT_MS = 1000;
+
+std::string Errno()
+{
+    return std::strerror(errno);
+}
+} // namespace
+
+PtyServer::PtyServer() = default;
+
+PtyServer::~PtyServer()
+{
+    RemoveLink();
+    if (mMaster >= 0)
+        close(mMaster);
+}
+
+signed char PtyServer::Open(std::string& error)
+{
+    if (mMaster >= 0)
+        return 0;
+    int master = -1, slave = -1;
+    char name[PATH_MAX] = {0};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    {
+        error = "moravel-arena - Couldn't create a pseudo-terminal: " + Errno() + ".";
+        return 1;
+    }
+    // Raw mode before anything is written, so that neither echo nor line
+    // editing nor CR/LF translation touches the protocol's bytes.
+    termios tio;
+    if (tcgetattr(slave, &tio) != 0)
+    {
+        error = "moravel-arena - Couldn't read the pseudo-terminal's settings: " + Errno() + ".";
+        close(slave);
+        close(master);
+        return 1;
+    }
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (tcsetattr(slave, TCSANOW, &tio) != 0)
+    {
+        error = "moravel-arena - Couldn't set the pseudo-terminal to raw mode: " + Errno() + ".";
+        close(slave);
+        close(master);
+        return 1;
+    }
+    // The slave is closed again at once: while no peer holds it open, the
+    // master reports a hang-up, which is how connections are told apart.
+    close(slave);
+    const int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    mMaster = master;
+    mSlavePath = name;
+    return 0;
+}
+
+signed char PtyServer::CreateLink(const std::string& path, std::string& error)
+{
+    if (mSlavePath.empty())
+    {
+        error = "moravel-arena - No pseudo-terminal to link to.";
+        return 2;
+    }
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0)
+    {
+        if (!S_ISLNK(st.st_mode))
+        {
+            error = "moravel-arena - Won't replace \"" + path +
+                    "\": it exists and is not a symbolic link; give another path with --link.";
+            return 2;
+        }
+        unlink(path.c_str());
+    }
+    if (symlink(mSlavePath.c_str(), path.c_str()) != 0)
+    {
+        error = "moravel-arena - Couldn't create the link \"" + path + "\": " + Errno() + ".";
+        return 2;
+    }
+    mLinkPath = path;
+    return 0;
+}
+
+void PtyServer::RemoveLink()
+{
+    if (mLinkPath.empty())
+        return;
+    // Only our own link goes: another arena may have taken the path since.
+    char target[PATH_MAX];
+    const ssize_t n = readlink(mLinkPath.c_str(), target, sizeof target - 1);
+    if (n >= 0)
+    {
+        target[n] = '\0';
+        if (mSlavePath == target)
+            unlink(mLinkPath.c_str());
+    }
+    mLinkPath.clear();
+}
+
+bool PtyServer::WriteAll(const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size())
+    {
+        const ssize_t n = write(mMaster, data.data() + done, data.size() - done);
+        if (n > 0)
+        {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        // The peer does not read: wait a bounded time for room, then give up.
+        pollfd p{mMaster, POLLOUT, 0};
+        if (poll(&p, 1, WRITE_WAIT_MS) <= 0 || (p.revents & POLLOUT) == 0)
+            return false;
+    }
+    return true;
+}
+
+signed char PtyServer::Serve(FirmwareSession& session, const std::atomic<bool>& stop, std::string& error)
+{
+    if (mMaster < 0)
+    {
+        error = "moravel-arena - The pseudo-terminal is not open.";
+        return 3;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&start]() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool peer = false;
+    std::vector<char> buffer(4096);
+    std::string replies;
+    while (!stop.load())
+    {
+        pollfd p{mMaster, POLLIN, 0};
+        const int r = poll(&p, 1, POLL_MS);
+        if (r < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            error = "moravel-arena - Waiting on the pseudo-terminal failed: " + Errno() + ".";
+            return 3;
+        }
+        session.AdvanceTo(elapsed());
+        if (r == 0)
+        {
+            // Quiet, and no hang-up: somebody holds the slave open.
+            if (!peer)
+            {
+                peer = true;
+                ++mConnections;
+                session.Reconnected();
+            }
+            continue;
+        }
+        if (p.revents & POLLIN)
+        {
+            const ssize_t n = read(mMaster, buffer.data(), buffer.size());
+            if (n > 0)
+            {
+                if (!peer)
+                {
+                    peer = true;
+                    ++mConnections;
+                    session.Reconnected();
+                }
+                replies.clear();
+                session.Feed(buffer.data(), static_cast<size_t>(n), replies);
+                if (!replies.empty() && !WriteAll(replies))
+                    tcflush(mMaster, TCOFLUSH); // peer gone or stuck: drop what it did not take
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            // EIO: no slave is open.
+        }
+        if (p.revents & (POLLHUP | POLLERR))
+        {
+            if (peer)
+            {
+                peer = false;
+                tcflush(mMaster, TCIOFLUSH); // nothing of this connection reaches the next one
+            }
+            // The hang-up stays reported until the slave is opened again.
+            poll(nullptr, 0, ABSENT_SLEEP_MS);
+        }
+    }
+    return 0;
+}

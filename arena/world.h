@@ -1,0 +1,123 @@
+#ifndef MORAVEL_ARENA_WORLD_H
+#define MORAVEL_ARENA_WORLD_H
+
+#include <vector>
+
+#include "arena/vec2.h"
+
+// Surface colours of walls and obstacles: white reflects infrared fully,
+// dark about half as much.
+enum SurfaceColour
+{
+    SURFACE_WHITE = 0,
+    SURFACE_DARK = 1
+};
+
+enum SurfaceKind
+{
+    SURFACE_WALL = 0,
+    SURFACE_CYLINDER = 1
+};
+
+struct Wall
+{
+    Vec2 a;
+    Vec2 b;
+    SurfaceColour colour = SURFACE_WHITE;
+};
+
+struct Cylinder
+{
+    Vec2 centre;
+    double radius = 0.0;
+    SurfaceColour colour = SURFACE_WHITE;
+};
+
+// A point light; power 1 is a 50 W lamp.
+struct Light
+{
+    Vec2 position;
+    double power = 1.0;
+};
+
+// An axis-aligned rectangle of floor with its own brightness (0 black ... 1 white).
+struct FloorPatch
+{
+    Vec2 min;
+    Vec2 max;
+    double grey = 0.5;
+};
+
+// What a ray met first.
+struct RayHit
+{
+    double distance = 0.0;
+    SurfaceKind kind = SURFACE_WALL;
+    SurfaceColour colour = SURFACE_WHITE;
+    double radius = 0.0; // cylinder radius, 0 for walls
+};
+
+// Indices of the walls and cylinders near a point, so that a robot's sensors
+// and motion only test what they can reach.
+struct NearSet
+{
+    std::vector<int> walls;
+    std::vector<int> cylinders;
+};
+
+// The static 2D world: walls, cylindrical obstacles, point lights, the floor
+// and the robot's start pose. Lengths are millimetres, x to the right, y up.
+class World
+{
+public:
+    World() = default;
+
+    void SetSize(double width, double height);
+    void AddWall(const Wall& wall) { mWalls.push_back(wall); }
+    void AddCylinder(const Cylinder& cylinder) { mCylinders.push_back(cylinder); }
+    void AddLight(const Light& light) { mLights.push_back(light); }
+    void AddFloorPatch(const FloorPatch& patch) { mPatches.push_back(patch); }
+    void SetFloorGrey(double grey) { mFloorGrey = grey; }
+    void SetStart(const Pose& start) { mStart = start; }
+
+    double GetWidth() const { return mWidth; }
+    double GetHeight() const { return mHeight; }
+    const std::vector<Wall>& GetWalls() const { return mWalls; }
+    const std::vector<Cylinder>& GetCylinders() const { return mCylinders; }
+    const std::vector<Light>& GetLights() const { return mLights; }
+    const Pose& GetStart() const { return mStart; }
+
+    // Walls and cylinders whose surface lies within `reach` of `centre`.
+    void CollectNear(const Vec2& centre, double reach, NearSet& out) const;
+
+    // Nearest surface along the ray within `maxRange`, among `near` only or all objects.
+    bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const NearSet& near, RayHit& hit) const;
+    bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, RayHit& hit) const;
+
+    // True when a wall or cylinder cuts the straight line from a to b.
+    bool IsBlocked(const Vec2& a, const Vec2& b) const;
+
+    // Fraction of `delta` a disc can travel from `start` before touching one of `near`.
+    double Sweep(const Vec2& start, const Vec2& delta, double radius, const NearSet& near) const;
+
+    // True when a disc at `centre` overlaps a wall or cylinder.
+    bool Overlaps(const Vec2& centre, double radius) const;
+
+    // Distance from `centre` to the nearest wall or cylinder surface.
+    double Clearance(const Vec2& centre) const;
+
+    // Floor brightness under a point: the last patch containing it, else the floor.
+    double FloorGrey(const Vec2& p) const;
+
+private:
+    double mWidth = 0.0;
+    double mHeight = 0.0;
+    std::vector<Wall> mWalls;
+    std::vector<Cylinder> mCylinders;
+    std::vector<Light> mLights;
+    std::vector<FloorPatch> mPatches;
+    double mFloorGrey = 0.5;
+    Pose mStart;
+};
+
+#endif

@@ -1,0 +1,222 @@
+// Speed of the simulated arena on the default world, printed as figures:
+//  1. arena steps per second in-process (one 100 ms lockstep step with every
+//     sensor read), goal at least 100,000;
+//  2. control cycles per second through the firmware in-process (D, E and N
+//     as command lines and replies), the arena's own cost of a cycle;
+//  3. the same cycle through the pseudo-terminal from a raw client, the cost
+//     of the serial line without the workbench's link on top.
+// Every 400 cycles (a 40 s epoch) the robot is put back at its start.
+// Usage: arena_bench [seconds per figure, default 2]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "arena/arena.h"
+#include "arena/firmwaresession.h"
+#include "arena/irproximitysensor.h"
+#include "arena/ptyserver.h"
+#include "arena/wheeldrive.h"
+#include "arena/worldloader.h"
+
+#ifndef MORAVEL_ARENA_WORLD_DIR
+#define MORAVEL_ARENA_WORLD_DIR "data/arenas"
+#endif
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A Braitenberg reflex, so the robot keeps moving through the world.
+void Reflex(const int* ir, int& left, int& right)
+{
+    static const double toLeft[8] = {6, 8, 6, -24, -16, -6, 0, 0};
+    static const double toRight[8] = {-6, -16, -24, 6, 8, 6, 0, 0};
+    double l = 20, r = 20;
+    for (int i = 0; i < 8; ++i)
+    {
+        l += toLeft[i] * ir[i] / 300.0;
+        r += toRight[i] * ir[i] / 300.0;
+    }
+    if (l + r < 0)
+        (std::fabs(l) > std::fabs(r) ? r : l) = std::max(std::fabs(l), std::fabs(r));
+    left = static_cast<int>(std::lround(std::clamp(l, -20.0, 20.0)));
+    right = static_cast<int>(std::lround(std::clamp(r, -20.0, 20.0)));
+}
+
+void ParseValues(const std::string& reply, int* values, int count)
+{
+    const char* p = reply.c_str();
+    for (int i = 0; i < count; ++i)
+    {
+        p = std::strchr(p, ',');
+        if (!p)
+            return;
+        values[i] = std::atoi(++p);
+    }
+}
+
+std::unique_ptr<Arena> MakeArena()
+{
+    const std::string path = std::string(MORAVEL_ARENA_WORLD_DIR) + "/default.world";
+    World world;
+    std::string error;
+    std::unique_ptr<Arena> arena;
+    if (WorldLoader::LoadFile(path, world, error) != 0 || Arena::Create(world, path, ROBOT_KHEPERA, 1, arena, error) != 0)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    return arena;
+}
+
+void BenchSteps(double seconds)
+{
+    std::unique_ptr<Arena> arena = MakeArena();
+    if (!arena)
+        return;
+    RobotDevices& dev = arena->GetRobot().Devices();
+    int ir[8];
+    long steps = 0;
+    const Clock::time_point start = Clock::now();
+    double elapsed = 0;
+    while ((elapsed = Since(start)) < seconds)
+    {
+        for (int k = 0; k < 1000; ++k, ++steps)
+        {
+            if (steps % 400 == 0)
+                arena->ResetPose();
+            for (int i = 0; i < 8; ++i)
+                ir[i] = dev.proximity[i]->GetReading();
+            int l, r;
+            Reflex(ir, l, r);
+            dev.drive->SetSpeed(l, r);
+            arena->Step(0.1);
+        }
+    }
+    std::printf("arena steps in-process:          %10.0f steps/s  (goal >= 100000)\n", steps / elapsed);
+}
+
+void BenchFirmware(double seconds)
+{
+    std::unique_ptr<Arena> arena = MakeArena();
+    if (!arena)
+        return;
+    FirmwareSession session(*arena, TIMING_LOCKSTEP, 0.1);
+    int ir[8] = {0};
+    int l = 0, r = 0;
+    long cycles = 0;
+    const Clock::time_point start = Clock::now();
+    double elapsed = 0;
+    while ((elapsed = Since(start)) < seconds)
+    {
+        for (int k = 0; k < 1000; ++k, ++cycles)
+        {
+            if (cycles % 400 == 0)
+            {
+                std::string none;
+                session.Feed("\xEE\xEE", 2, none);
+            }
+            session.Execute("D," + std::to_string(l) + "," + std::to_string(r));
+            session.Execute("E");
+            ParseValues(session.Execute("N"), ir, 8);
+            Reflex(ir, l, r);
+        }
+    }
+    std::printf("firmware cycles in-process:      %10.0f cycles/s (D, E, N as text)\n", cycles / elapsed);
+}
+
+bool Exchange(int fd, const std::string& command, std::string& reply)
+{
+    if (write(fd, command.data(), command.size()) != static_cast<ssize_t>(command.size()))
+        return false;
+    reply.clear();
+    char buf[256];
+    while (reply.empty() || reply.back() != '\n')
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0)
+            return false;
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void BenchPty(double seconds)
+{
+    std::unique_ptr<Arena> arena = MakeArena();
+    if (!arena)
+        return;
+    FirmwareSession session(*arena, TIMING_LOCKSTEP, 0.1);
+    PtyServer server;
+    std::string error;
+    if (server.Open(error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return;
+    }
+    std::atomic<bool> stop{false};
+    std::thread serving([&] { server.Serve(session, stop, error); });
+    const int fd = open(server.GetSlavePath().c_str(), O_RDWR | O_NOCTTY);
+    termios tio;
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    int ir[8] = {0};
+    int l = 0, r = 0;
+    long cycles = 0;
+    std::string reply;
+    bool ok = true;
+    const Clock::time_point start = Clock::now();
+    double elapsed = 0;
+    while (ok && (elapsed = Since(start)) < seconds)
+    {
+        for (int k = 0; ok && k < 100; ++k, ++cycles)
+        {
+            if (cycles % 400 == 0)
+                ok = write(fd, "\xEE\xEE", 2) == 2;
+            ok = ok && Exchange(fd, "D," + std::to_string(l) + "," + std::to_string(r) + "\n", reply) &&
+                 Exchange(fd, "E\n", reply) && Exchange(fd, "N\n", reply);
+            ParseValues(reply, ir, 8);
+            Reflex(ir, l, r);
+        }
+    }
+    close(fd);
+    stop = true;
+    serving.join();
+    if (!ok)
+        std::printf("pty cycles: the exchange failed\n");
+    else
+        std::printf("pty cycles from a raw client:    %10.0f cycles/s (D, E, N over the terminal; 400-cycle epoch in %.3f s)\n",
+                    cycles / elapsed, 400.0 * elapsed / cycles);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 2.0;
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("note: built with AddressSanitizer; a build without -DMORAVEL_SANITIZE=ON runs 2-3 times faster\n");
+#endif
+    BenchSteps(seconds);
+    BenchFirmware(seconds);
+    BenchPty(seconds);
+    return 0;
+}

@@ -1,0 +1,189 @@
+// The moravel-arena program itself: its start line, its link, its clean end.
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "arenatesthelpers.h"
+#include "ptyclient.h"
+#include "support/tempdir.h"
+
+namespace
+{
+// The program running in a child process with its standard output and error piped.
+class ArenaProcess
+{
+public:
+    explicit ArenaProcess(const std::vector<std::string>& args)
+    {
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0)
+        {
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            close(out[0]);
+            close(err[0]);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(MORAVEL_ARENA_EXE));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(MORAVEL_ARENA_EXE, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        mOut = out[0];
+        mErr = err[0];
+    }
+    ~ArenaProcess()
+    {
+        if (mPid > 0 && !mReaped)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        if (mOut >= 0)
+            close(mOut);
+        if (mErr >= 0)
+            close(mErr);
+    }
+
+    // Standard output up to the next "\n" (bounded wait).
+    std::string OutLine(int timeoutMs = 5000) { return ReadLine(mOut, timeoutMs); }
+    // Everything on a stream until the program closes it (bounded wait).
+    std::string ReadAll(bool fromErr, int timeoutMs = 5000)
+    {
+        std::string all;
+        for (;;)
+        {
+            const std::string part = ReadLine(fromErr ? mErr : mOut, timeoutMs);
+            if (part.empty())
+                return all;
+            all += part;
+        }
+    }
+    void Signal(int sig) { kill(mPid, sig); }
+    // Exit status, or -1 when the program did not end within the wait.
+    int Wait(int timeoutMs = 5000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 10)
+        {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid)
+            {
+                mReaped = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+private:
+    static std::string ReadLine(int fd, int timeoutMs)
+    {
+        std::string line;
+        while (line.empty() || line.back() != '\n')
+        {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0)
+                break;
+            char c;
+            if (read(fd, &c, 1) != 1)
+                break;
+            line += c;
+        }
+        return line;
+    }
+
+    pid_t mPid = -1;
+    int mOut = -1;
+    int mErr = -1;
+    bool mReaped = false;
+};
+} // namespace
+
+TEST(ArenaProgramTest, PrintsItsTerminalServesItAndEndsCleanlyOnSigterm)
+{
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--seed", "3", "--link", link, "--world", "corridor"});
+    const std::string first = arena.OutLine();
+    ASSERT_TRUE(IsNumbered(first, "moravel-arena: Khepera on /dev/pts/", "\n")) << first;
+    EXPECT_EQ("moravel-arena: linked as " + link + "\n", arena.OutLine());
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        EXPECT_TRUE(IsReadingReply(client.Exchange("N\n"), "n", 8));
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ("d\r\n", client.Exchange("D,10,10\n"));
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+    EXPECT_EQ("", arena.ReadAll(false)) << "nothing is printed per step";
+    struct stat st;
+    EXPECT_NE(0, lstat(link.c_str(), &st)) << "the link is removed at the end";
+}
+
+TEST(ArenaProgramTest, AKoalaIsAnnouncedAsSuch)
+{
+    ArenaProcess arena({"--robot", "koala"});
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Koala on /dev/pts/", "\n"));
+    arena.Signal(SIGINT);
+    EXPECT_EQ(0, arena.Wait());
+}
+
+TEST(ArenaProgramTest, HelpDocumentsTheOptionsAndTheWorldFormat)
+{
+    ArenaProcess arena({"--help"});
+    const std::string help = arena.ReadAll(false);
+    EXPECT_EQ(0, arena.Wait());
+    for (const char* part : {"--robot khepera|koala", "--world FILE", "--seed N", "--mode realtime|lockstep",
+                             "--step MS", "--link PATH", "size W H", "cylinder X Y R", "light X Y", "start X Y"})
+        EXPECT_NE(std::string::npos, help.find(part)) << part;
+}
+
+struct BadStartCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+
+class ArenaProgramRefusal : public ::testing::TestWithParam<BadStartCase>
+{
+};
+
+TEST_P(ArenaProgramRefusal, ExplainsOnStandardErrorAndFails)
+{
+    const BadStartCase& c = GetParam();
+    ArenaProcess arena(c.args);
+    const std::string err = arena.ReadAll(true);
+    EXPECT_EQ(c.status, arena.Wait());
+    EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArenaProgramRefusal,
+    ::testing::Values(BadStartCase{"UnknownOption", {"--fast"}, 2, "Unknown option \"--fast\""},
+                      BadStartCase{"MissingValue", {"--seed"}, 2, "needs a value"},
+                      BadStartCase{"BadSeed", {"--seed", "-1"}, 2, "Seed \"-1\""},
+                      BadStartCase{"ZeroStep", {"--step", "0"}, 2, "Step \"0\""},
+                      BadStartCase{"BadMode", {"--mode=fast"}, 2, "Unknown mode \"fast\""},
+                      BadStartCase{"BadRobot", {"--robot", "rover"}, 2, "Unknown robot \"rover\""},
+                      BadStartCase{"MissingWorld", {"--world", "/nonexistent/x.world"}, 1,
+                                   "\"/nonexistent/x.world\""},
+                      BadStartCase{"KoalaInTheCorridor", {"--robot", "koala", "--world", "corridor"}, 1,
+                                   "does not fit"}),
+    [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });

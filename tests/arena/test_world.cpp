@@ -1,0 +1,169 @@
+// World files: the shipped arenas, the format and every refusal of bad input.
+#include <gtest/gtest.h>
+
+#include "arena/arena.h"
+#include "arena/worldloader.h"
+#include "arenatesthelpers.h"
+#include "support/tempdir.h"
+
+TEST(WorldLoaderTest, ReadsEveryItemWithItsDefaults)
+{
+    const std::string text = "# a comment\n"
+                             "\n"
+                             "size 800 500   # trailing comment\n"
+                             "box 0 0 800 500\n"
+                             "wall 10 20 30 40 dark\n"
+                             "cylinder 100 200 12.5\n"
+                             "cylinder 300 200 20 dark\n"
+                             "light 50 60\n"
+                             "light 70 80 2.5\n"
+                             "floor 0.25\n"
+                             "patch 200 300 100 100 1\n"
+                             "start 400 50 90\n";
+    World world;
+    std::string error;
+    ASSERT_EQ(0, WorldLoader::Parse(text, "w", world, error)) << error;
+    EXPECT_EQ(800, world.GetWidth());
+    EXPECT_EQ(500, world.GetHeight());
+    ASSERT_EQ(5u, world.GetWalls().size());
+    EXPECT_EQ(SURFACE_WHITE, world.GetWalls()[0].colour);
+    EXPECT_EQ(SURFACE_DARK, world.GetWalls()[4].colour);
+    ASSERT_EQ(2u, world.GetCylinders().size());
+    EXPECT_EQ(SURFACE_WHITE, world.GetCylinders()[0].colour);
+    EXPECT_DOUBLE_EQ(12.5, world.GetCylinders()[0].radius);
+    EXPECT_EQ(SURFACE_DARK, world.GetCylinders()[1].colour);
+    ASSERT_EQ(2u, world.GetLights().size());
+    EXPECT_DOUBLE_EQ(1.0, world.GetLights()[0].power);
+    EXPECT_DOUBLE_EQ(2.5, world.GetLights()[1].power);
+    EXPECT_DOUBLE_EQ(0.25, world.FloorGrey(Vec2(50, 50)));
+    EXPECT_DOUBLE_EQ(1.0, world.FloorGrey(Vec2(150, 200))); // patch corners given in any order
+    EXPECT_DOUBLE_EQ(400, world.GetStart().position.x);
+    EXPECT_NEAR(3.14159265 / 2, world.GetStart().heading, 1e-6);
+}
+
+struct BadWorldCase
+{
+    const char* name;
+    const char* lines; // appended to a valid world
+    signed char code;
+    const char* message;
+};
+
+class WorldLoaderRefusal : public ::testing::TestWithParam<BadWorldCase>
+{
+};
+
+TEST_P(WorldLoaderRefusal, NamesTheFileTheLineAndTheProblem)
+{
+    const BadWorldCase& c = GetParam();
+    World world;
+    world.SetSize(1, 1);
+    std::string error;
+    const std::string text = std::string("size 500 500\n") + c.lines;
+    EXPECT_EQ(c.code, WorldLoader::Parse(text, "arena.world", world, error));
+    EXPECT_NE(std::string::npos, error.find("\"arena.world\"")) << error;
+    EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+    EXPECT_EQ(1, world.GetWidth()) << "a refused file must leave the world alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorldLoaderRefusal,
+    ::testing::Values(
+        BadWorldCase{"UnknownItem", "start 1 1 0\nwal 0 0 1 1\n", 2, "line 3: unknown item \"wal\""},
+        BadWorldCase{"NotANumber", "start 1 1 0\nwall 0 0 x 1\n", 2, "\"x\" is not a number"},
+        BadWorldCase{"TrailingGarbage", "start 1 1 0\nwall 0 0 1 1e\n", 2, "\"1e\" is not a number"},
+        BadWorldCase{"NotFinite", "start 1 1 0\ncylinder nan 1 2\n", 2, "\"nan\" is not a number"},
+        BadWorldCase{"Huge", "start 1 1 0\ncylinder 1e9 1 2\n", 2, "out of range"},
+        BadWorldCase{"TooFewValues", "start 1 1 0\ncylinder 1 2\n", 2, "expected \"cylinder X Y R [white|dark]\""},
+        BadWorldCase{"TooManyValues", "start 1 1 0 5\n", 2, "expected \"start X Y HEADING\""},
+        BadWorldCase{"ZeroRadius", "start 1 1 0\ncylinder 1 2 0\n", 2, "must be greater than 0"},
+        BadWorldCase{"BadColour", "start 1 1 0\nwall 0 0 1 1 red\n", 2, "colour \"red\""},
+        BadWorldCase{"ZeroLengthWall", "start 1 1 0\nwall 5 5 5 5\n", 2, "no length"},
+        BadWorldCase{"FlatBox", "start 1 1 0\nbox 0 0 0 10\n", 2, "no area"},
+        BadWorldCase{"GreyOutOfRange", "start 1 1 0\nfloor 1.5\n", 2, "between 0 and 1"},
+        BadWorldCase{"LightTooStrong", "start 1 1 0\nlight 1 1 1000\n", 2, "light power"},
+        BadWorldCase{"SizeTwice", "start 1 1 0\nsize 5 5\n", 2, "size is given twice"},
+        BadWorldCase{"StartTwice", "start 1 1 0\nstart 2 2 0\n", 2, "start is given twice"},
+        BadWorldCase{"NoStart", "box 0 0 500 500\n", 3, "lacks a start line"},
+        BadWorldCase{"StartOutside", "start 600 10 0\n", 3, "outside"}),
+    [](const ::testing::TestParamInfo<BadWorldCase>& info) { return std::string(info.param.name); });
+
+TEST(WorldLoaderTest, AFileWithoutSizeIsRefused)
+{
+    World world;
+    std::string error;
+    EXPECT_EQ(3, WorldLoader::Parse("start 1 1 0\n", "w", world, error));
+    EXPECT_NE(std::string::npos, error.find("lacks a size line")) << error;
+}
+
+TEST(WorldLoaderTest, AMissingFileIsNamedInQuotes)
+{
+    TempDir dir;
+    const std::string path = std::string(dir.File("none.world").utf8_str());
+    World world;
+    std::string error;
+    EXPECT_EQ(1, WorldLoader::LoadFile(path, world, error));
+    EXPECT_NE(std::string::npos, error.find(" \"" + path + "\"")) << error;
+}
+
+TEST(WorldLoaderTest, TooManyItemsAreRefused)
+{
+    std::string text = "size 500 500\nstart 250 250 0\n";
+    for (int i = 0; i < 10001; ++i)
+        text += "light 1 1\n";
+    World world;
+    std::string error;
+    EXPECT_EQ(3, WorldLoader::Parse(text, "w", world, error));
+    EXPECT_NE(std::string::npos, error.find("more than 10000 items")) << error;
+}
+
+// Which robot fits at the start of which shipped arena.
+struct ShippedCase
+{
+    const char* file;
+    RobotKind robot;
+    bool fits;
+};
+
+class ShippedWorlds : public ::testing::TestWithParam<ShippedCase>
+{
+};
+
+TEST_P(ShippedWorlds, LoadAndPlaceTheRobot)
+{
+    const ShippedCase& c = GetParam();
+    World world;
+    std::string error;
+    ASSERT_EQ(0, WorldLoader::LoadFile(ShippedWorld(c.file), world, error)) << error;
+    EXPECT_GE(world.GetWalls().size(), 4u);
+    std::unique_ptr<Arena> arena;
+    const signed char code = Arena::Create(world, c.file, c.robot, 1, arena, error);
+    if (c.fits)
+    {
+        ASSERT_EQ(0, code) << error;
+        EXPECT_FALSE(world.Overlaps(arena->GetRobot().GetPose().position, arena->GetRobot().GetBody().radius));
+    }
+    else
+    {
+        EXPECT_EQ(3, code);
+        EXPECT_NE(std::string::npos, error.find("does not fit at the start")) << error;
+        EXPECT_EQ(nullptr, arena);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShippedWorlds,
+                         ::testing::Values(ShippedCase{"default.world", ROBOT_KHEPERA, true},
+                                           ShippedCase{"corridor.world", ROBOT_KHEPERA, true},
+                                           ShippedCase{"empty.world", ROBOT_KHEPERA, true},
+                                           ShippedCase{"default.world", ROBOT_KOALA, true},
+                                           ShippedCase{"empty.world", ROBOT_KOALA, true},
+                                           ShippedCase{"corridor.world", ROBOT_KOALA, false}));
+
+TEST(ShippedWorldsTest, TheCorridorIsAbout10CmWideAllRound)
+{
+    std::unique_ptr<Arena> arena = MakeShippedArena("corridor.world");
+    const World& world = arena->GetWorld();
+    // Midpoints of the four corridor legs are 5 cm from both walls.
+    for (const Vec2& p : {Vec2(400, 50), Vec2(400, 450), Vec2(50, 250), Vec2(750, 250)})
+        EXPECT_NEAR(50.0, world.Clearance(p), 1e-9) << p.x << "," << p.y;
+}
