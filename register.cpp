@@ -7,6 +7,7 @@
 #include "exp/koalaexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
+#include "exp/timeseriesexperiment.h"
 #include "robot/dummy.h"
 #include "robot/khepera.h"
 #include "robot/koala.h"
@@ -81,8 +82,8 @@ void Register::RegisterExperiments()
     //   (EXPERIMENT_ID_GLIDRA,               ROBOT_ID_GLIDRA)  GlidraExperiment
     RegisterOnce(engine, DualID(EXPERIMENT_ID_MIRABEL, ROBOT_ID_MIRABEL), &NewObject<Experiment, MirabelExperiment>,
                  MirabelExperiment::ItemDesc, MirabelExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_TIMESERIES,           ROBOT_ID_DUMMY)   TimeSeriesExperiment (not yet part of the program;
-    //                                                          it will be the Dummy's sub-index 0)
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_TIMESERIES, ROBOT_ID_DUMMY), &NewObject<Experiment, TimeSeriesExperiment>,
+                 TimeSeriesExperiment::ItemDesc, TimeSeriesExperiment::GetStaticXMLType());
     RegisterOnce(engine, DualID(EXPERIMENT_ID_DUMMY, ROBOT_ID_DUMMY), &NewObject<Experiment, DummyExperiment>,
                  DummyExperiment::ItemDesc, DummyExperiment::GetStaticXMLType());
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KOALA, ROBOT_ID_KOALA), &NewObject<Experiment, KoalaExperiment>,

@@ -5,6 +5,7 @@
 
 #include <wx/arrstr.h>
 
+#include "utils/ithread.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 #include "utils/xml/xmlattribute.h"
@@ -52,6 +53,16 @@ std::string StringToBytes(const wxString& text)
         bytes.push_back(c.GetValue() < 256 ? (char)(unsigned char)c.GetValue() : '?');
     }
     return bytes;
+}
+
+// True when the calling thread is a worker that has been asked to end. The
+// receive loops check it after every empty read, so that a silent robot does
+// not hold up a stop request for the seconds its waits can add up to; what
+// has arrived is still taken, only the waiting is cut short.
+bool StopRequested()
+{
+    IThread* thread = dynamic_cast<IThread*>(wxThread::This());
+    return thread && !thread->Proceed();
 }
 
 void ReportInvalid(const char* attribute, long value, const char* allowed, long kept)
@@ -205,7 +216,11 @@ signed char SerialPort::ReceiveBuffer(unsigned char* buffer, unsigned short leng
             if (n < 0)
                 break; // the device is gone: nothing more will come
             if (n == 0)
+            {
+                if (StopRequested())
+                    break;
                 ++emptyReads;
+            }
             received += n;
         }
     }
@@ -223,7 +238,11 @@ signed char SerialPort::ReceiveString(wxString& string)
 
     long n = 0;
     for (int i = 0; i < FIRST_BYTE_READS && n == 0; ++i)
+    {
         n = mDevice.Read(line, 1);
+        if (n == 0 && StopRequested())
+            break;
+    }
     if (n <= 0)
         return 2;
 
@@ -235,7 +254,11 @@ signed char SerialPort::ReceiveString(wxString& string)
         if (n < 0)
             break; // the device is gone: the line will not be finished
         if (n == 0)
+        {
+            if (StopRequested())
+                break;
             ++emptyReads;
+        }
         stored += (unsigned int)n;
     }
     if (line[stored - 1] == '\n')

@@ -28,6 +28,9 @@
 //   Synchronize    0 always
 // A device that disappears (hang-up, I/O error) ends a receive at once with the
 // code of what had arrived by then, instead of counting empty reads.
+// A worker thread (IThread) that has been asked to end gives up waiting
+// after the current empty read: its receives return the codes of a time-out
+// within about 100 ms instead of waiting out a silent robot.
 class SerialPort : public CommLink
 {
 public:

@@ -9,8 +9,8 @@ class IEvolutionSettings
 {
 public:
     virtual ~IEvolutionSettings() = default;
-    virtual void SetCycleTime(unsigned long ms) = 0;
-    virtual void SetLifetime(unsigned long seconds) = 0;
+    virtual void SetCycleTime(unsigned int ms) = 0;
+    virtual void SetLifetime(unsigned int seconds) = 0;
     virtual void SetNumEpochs(unsigned short epochs) = 0;
     // 0 normal, 1 simulation, 2 embedded network.
     virtual void SetEvoModeValue(int mode) = 0;

@@ -4,8 +4,72 @@
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include "exp/experiment.h"
+#include "exp/iembeddednnexperiment.h"
+#include "ga/ievaluationcontext.h"
+#include "ga/pacer.h"
+#include "ga/population.h"
+#include "nn/neuralnetwork.h"
+#include "nn/neuralnetworkfactory.h"
+#include "robot/robot.h"
+#include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
+
+namespace
+{
+bool Interrupted(Population* population)
+{
+    return population && population->GetInterrupted() != 0;
+}
+
+// Detaches the network from the experiment before it is deleted, so that
+// the experiment never holds a deleted network.
+void ReleaseNetwork(Experiment* experiment, std::unique_ptr<NeuralNetwork>& network)
+{
+    experiment->SetNeuralNetwork(nullptr);
+    network.reset();
+}
+
+// The settings of the driver as an epoch timing; an epoch that cannot be
+// run is reported and gives false.
+bool GetEpochTiming(IEvaluationContext* evoModel, bool embedded, EpochTiming& timing)
+{
+    const unsigned int lifetime = evoModel->GetLifetime();
+    const unsigned int cycleTime = evoModel->GetCycleTime();
+    timing = EpochTiming::From(lifetime, cycleTime);
+    if (timing.valid && (!embedded || cycleTime <= 65535u))
+        return true;
+    StatusLine(wxString::Format("Individual - Can't evaluate with a lifetime of %u s and a cycle time of %u ms: "
+                                "the cycle time must be at least 1 ms%s and an epoch can have at most 65535 "
+                                "cycles.",
+                                lifetime, cycleTime, embedded ? " and at most 65535 ms" : ""));
+    return false;
+}
+
+// The preparation phase of an epoch: InitEpoch(0), InitEpoch(1), ... one
+// step per cycle until the experiment needs no more, the job is asked to end
+// or the population is interrupted.
+void PrepareEpoch(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
+                  double cycleTime, bool paced)
+{
+    Robot* robot = experiment->GetRobot();
+    Pacer pacer(cycleTime, paced);
+    pacer.Start();
+    const auto stop = [&](double) { return !evoModel->ContinueRun() || Interrupted(population); };
+    unsigned short step = 0;
+    bool more = true;
+    while (more && pacer.WaitForStep(stop))
+    {
+        more = experiment->InitEpoch(step) != 0;
+        if (robot)
+            robot->NotifyObservers();
+        evoModel->NotifyView();
+        iYield();
+        ++step;
+    }
+}
+} // namespace
 
 Individual::Individual(Genome* genome)
     : mGenome(genome), mFitness(0.0f), mNumEpochs(2)
@@ -124,4 +188,195 @@ void Individual::Log(Logger* logger) const
         line << wxString::Format("%.3f ", mEpochFitness ? (double)mEpochFitness[e] : 0.0);
     line << wxString::Format("%.3f\n", (double)mFitness);
     logger->WriteString(line);
+}
+
+signed char Individual::Evaluate(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
+                                 wxString* nnSavename)
+{
+    if (!evoModel || !experiment || !evoModel->GetNNFactory())
+    {
+        StatusLine("Individual - Can't evaluate without an experiment and a network factory.");
+        return 12;
+    }
+    if (evoModel->GetEvoMode() == EMBEDDED_NN)
+        return EmbeddedNNEvaluate(evoModel, experiment, population);
+    return NormalEvaluate(evoModel, experiment, population, nnSavename);
+}
+
+signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment* experiment,
+                                       Population* population, wxString* nnSavename)
+{
+    EpochTiming timing;
+    if (!GetEpochTiming(evoModel, false, timing))
+        return 12;
+    const unsigned short numCycles = timing.numCycles;
+    const double lifetime = (double)timing.lifetimeMs;
+    const double cycleTime = (double)timing.cycleTimeMs;
+    const bool simulation = evoModel->GetEvoMode() == SIMULATION;
+
+    StatusLine(wxString::Format("-- NumCycles: %d ", (int)numCycles));
+    ResetEpochs(evoModel->GetNumEpochs());
+
+    std::unique_ptr<NeuralNetwork> network(evoModel->GetNNFactory()->Create(mGenome.get()));
+    if (!network)
+        return 10;
+    experiment->SetNeuralNetwork(network.get());
+    network->AllocActivityStorage(timing.storageCycles);
+
+    Robot* robot = experiment->GetRobot();
+    for (unsigned short epoch = 0; epoch < mNumEpochs; ++epoch)
+    {
+        StatusLine(wxString::Format("-- Epoch %d", (int)epoch));
+        StatusLine("--- InitEpoch");
+        PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation);
+
+        StatusLine("--- Live");
+        Pacer pacer(cycleTime, !simulation);
+        pacer.Start();
+        double sum = 0.0;
+        unsigned short cycle = 0;
+        signed char code = experiment->InitNeuralNetwork(network.get());
+        if (code != 0)
+            StatusLineErr("Experiement - Error while initializing neural network.", code);
+
+        // A simulated epoch runs its cycles however long they take, so that
+        // its result does not depend on the speed of the machine.
+        const double deadline = simulation ? std::numeric_limits<double>::infinity() : lifetime;
+        const auto stop = [&](double now) {
+            return now >= deadline || !evoModel->ContinueRun() || Interrupted(population);
+        };
+        while (cycle < numCycles)
+        {
+            if (!pacer.WaitForStep(stop, deadline))
+                break;
+            network->SetCurrentCycle(cycle);
+            code = experiment->ProcessNNOutput();
+            if (code != 0)
+                StatusLineErr("Individual - Error while processing neural network output.", code);
+            code = experiment->ReadSensors();
+            if (code != 0)
+                StatusLineErr("Individual - Error while reading sensor data.", code);
+            code = experiment->SetNNInput();
+            if (code != 0)
+                StatusLineErr("Individual - Error while setting neural network input.", code);
+            network->Compute();
+            sum += experiment->ComputeFitness();
+            if (experiment->KillIndividual())
+            {
+                StatusLine("--- KILLED!");
+                break;
+            }
+            if (robot)
+                robot->NotifyObservers();
+            experiment->NotifyObservers();
+            evoModel->NotifyView();
+            iYield();
+            ++cycle;
+        }
+
+        if (!evoModel->ContinueRun())
+        {
+            ReleaseNetwork(experiment, network);
+            return -1;
+        }
+        if (nnSavename)
+            network->SaveActivity(*nnSavename);
+
+        // Normalised by the time lived: cycle x T / t cycles is what the
+        // individual would have run in its whole lifetime at its actual pace.
+        float fitness = 0.0f;
+        if (simulation)
+            fitness = numCycles > 0 ? (float)(sum / numCycles) : 0.0f;
+        else if (cycle > 0)
+            fitness = (float)(sum / ((double)cycle * lifetime / pacer.GetLastReading()));
+        SetEpochResult(epoch, cycle, fitness);
+        mFitness += fitness;
+        StatusLine(wxString::Format("-- %d cycles, fitness %.3f", (int)cycle, (double)fitness));
+    }
+
+    if (mNumEpochs > 0)
+        mFitness /= mNumEpochs;
+    StatusLine(wxString::Format("- Fitness: %.3f", (double)mFitness));
+    ReleaseNetwork(experiment, network);
+    return 0;
+}
+
+signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experiment* experiment,
+                                           Population* population)
+{
+    EpochTiming timing;
+    if (!GetEpochTiming(evoModel, true, timing))
+        return 12;
+    const unsigned short numCycles = timing.numCycles;
+    const unsigned short cycleTime = (unsigned short)timing.cycleTimeMs;
+
+    StatusLine(wxString::Format("-- NumCycles: %d ", (int)numCycles));
+    mFitness = 0.0f;
+    IEmbeddedNNExperiment* embedded = dynamic_cast<IEmbeddedNNExperiment*>(experiment);
+    if (!embedded)
+    {
+        StatusLine("Individual - The selected experiment has no IEmbeddedNNExperiment interface.");
+        return 11;
+    }
+
+    ResetEpochs(evoModel->GetNumEpochs());
+    std::unique_ptr<NeuralNetwork> network(evoModel->GetNNFactory()->Create(mGenome.get()));
+    if (!network)
+        return 10;
+    experiment->SetNeuralNetwork(network.get());
+
+    for (int upload = 1;; ++upload)
+    {
+        const signed char code = embedded->SetEmbeddedGenome();
+        if (code == 0)
+            break;
+        if (upload >= MAX_GENOME_UPLOADS)
+        {
+            ReleaseNetwork(experiment, network);
+            return code;
+        }
+    }
+    network->AllocActivityStorage(timing.storageCycles);
+
+    unsigned short epoch = 0;
+    while (epoch < mNumEpochs)
+    {
+        StatusLine(wxString::Format("-- Epoch %d", (int)epoch));
+        StatusLine("--- InitEpoch");
+        PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true);
+
+        StatusLine(wxString::Format("--- StartEmbeddedEpoch (numCycles=%d, cycleTime=%dms, waiting for %ds)",
+                                    (int)numCycles, (int)cycleTime,
+                                    (int)((unsigned long)numCycles * cycleTime / 1000)));
+        const signed char code = embedded->StartEmbeddedEpoch(numCycles, cycleTime);
+        if (code != 0)
+        {
+            if (!evoModel->ContinueRun())
+            {
+                ReleaseNetwork(experiment, network);
+                return -1;
+            }
+            SetEpochResult(epoch, 0, 0.0f);
+            StatusLine("-- Repeating the same epoch a second time.");
+            continue;
+        }
+
+        const float fitness = numCycles > 0 ? embedded->GetEmbeddedFitness() / numCycles : 0.0f;
+        if (!evoModel->ContinueRun())
+        {
+            ReleaseNetwork(experiment, network);
+            return -1;
+        }
+        const unsigned short cycles = embedded->GetActualEmbeddedNumCycles();
+        SetEpochResult(epoch, cycles, fitness);
+        mFitness += fitness;
+        StatusLine(wxString::Format("-- %d cycles, fitness %.3f", (int)cycles, (double)fitness));
+        ++epoch;
+    }
+
+    if (mNumEpochs > 0)
+        mFitness /= mNumEpochs;
+    StatusLine(wxString::Format("- Fitness: %.3f", (double)mFitness));
+    ReleaseNetwork(experiment, network);
+    return 0;
 }

@@ -7,16 +7,30 @@
 
 #include "ga/genome.h"
 
+class Experiment;
+class IEvaluationContext;
 class Logger;
+class Population;
 class wxFile;
 class wxTextFile;
 
 // A genome with the results of its last evaluation: the mean fitness and,
 // per epoch, the cycles run and the fitness earned. The individual owns its
 // genome and epoch arrays.
+//
+// Evaluation codes: 0 success; -1 the job was asked to end (not an error);
+// 10 the factory built no network from the genome; 11 the experiment has no
+// embedded-network interface; 12 the settings allow no epoch (cycle time 0,
+// more than 65535 cycles per epoch, a cycle time beyond 65535 ms for a board,
+// or no experiment or factory); any other positive value comes from the
+// experiment.
 class Individual
 {
 public:
+    // Evaluation by the embedded network after this many refused uploads ends
+    // with the board's code.
+    static const int MAX_GENOME_UPLOADS = 6;
+
     // Takes ownership of `genome` (may be none).
     explicit Individual(Genome* genome);
     Individual(const Individual&) = delete;
@@ -53,11 +67,26 @@ public:
     // Genome::ReadFromFile); none on failure.
     static Individual* ReadFromFile(wxTextFile* file, unsigned short genomeLength);
 
+    // Builds a network from the genome and lets it drive the robot for the
+    // driver's number of epochs (embedded evaluation in EMBEDDED_NN mode, the
+    // normal one otherwise); the fitness is the mean epoch fitness. With a
+    // `population` its interrupt request ends the running epoch and makes the
+    // remaining ones score 0. `nnSavename` names the file that receives the
+    // network's activity after every epoch (normal evaluation only). The
+    // experiment holds the network only during the call. Worker thread only.
+    signed char Evaluate(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
+                         wxString* nnSavename);
+
     // One generation-log record: "%d " per epoch (cycles), "%.3f " per epoch
     // (fitness), then "%.3f\n" (the fitness). Epochs never evaluated show 0.
     void Log(Logger* logger) const;
 
 private:
+    signed char NormalEvaluate(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
+                               wxString* nnSavename);
+    signed char EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experiment* experiment,
+                                   Population* population);
+
     std::unique_ptr<Genome> mGenome;
     float mFitness;
     unsigned short mNumEpochs;

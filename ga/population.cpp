@@ -2,13 +2,18 @@
 
 #include <utility>
 
+#include <wx/dc.h>
 #include <wx/file.h>
+#include <wx/font.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include "exp/experiment.h"
+#include "ga/ievaluationcontext.h"
 #include "ga/igenoperator.h"
 #include "ga/parsedecimal.h"
+#include "robot/robot.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
 
@@ -16,7 +21,7 @@ Population::Population(unsigned short size, unsigned short curGeneration, bool n
                        unsigned short genomeLength)
     : mInterrupt(0), mSize(size), mCurGeneration(curGeneration), mCurIndividual(0),
       mNumEpochs(DEFAULT_NUM_EPOCHS), mIndividuals(size), mBestIndividual(nullptr), mMaxFitness(0.0f),
-      mAvgFitness(0.0f), mWorstFitness(NO_WORST_FITNESS)
+      mAvgFitness(0.0f), mWorstFitness(NO_WORST_FITNESS), mAvgIsRunningSum(false)
 {
     if (!newIndividuals)
         return;
@@ -48,6 +53,7 @@ unsigned short Population::GetCurIndividual() const
 
 void Population::SetCurIndividual(unsigned short index)
 {
+    std::lock_guard<std::mutex> lock(mStatsMutex);
     mCurIndividual = index;
 }
 
@@ -249,4 +255,186 @@ void Population::LogLegenda(Logger* logger)
     if (logger)
         logger->WriteString(wxString::Format("numIndividual\tEpochCycles#%d\tEpochFitness#%d\tFitness\n",
                                              (int)mNumEpochs, (int)mNumEpochs));
+}
+
+signed char Population::Evaluate(IEvaluationContext* evoModel, Experiment* experiment, bool resume)
+{
+    if (!evoModel || !experiment)
+        return 12;
+    Robot* robot = experiment->GetRobot();
+    if (resume)
+    {
+        StatusLine(wxString::Format("Resuming evaluation from individual %d", (int)mCurIndividual));
+    }
+    else
+    {
+        std::lock_guard<std::mutex> lock(mStatsMutex);
+        mMaxFitness = 0.0f;
+        mWorstFitness = NO_WORST_FITNESS;
+        mAvgFitness = 0.0f;
+        mAvgIsRunningSum = true;
+        mCurIndividual = 0;
+        mBestIndividual = GetIndividual(0);
+    }
+
+    while (mCurIndividual < mSize)
+    {
+        StatusLine(wxString::Format("Individual %d", (int)mCurIndividual));
+        Individual* individual = mIndividuals[mCurIndividual].get();
+        if (!individual)
+            return 10;
+        const signed char code = individual->Evaluate(evoModel, experiment, this, nullptr);
+        if (code != 0)
+            return code;
+
+        const float fitness = individual->GetFitness();
+        {
+            std::lock_guard<std::mutex> lock(mStatsMutex);
+            if (fitness > mMaxFitness)
+            {
+                mMaxFitness = fitness;
+                mBestIndividual = individual;
+            }
+            if (fitness < mWorstFitness)
+                mWorstFitness = fitness;
+            mAvgFitness += fitness;
+        }
+        SetChanged();
+        NotifyObservers();
+        evoModel->NotifyView();
+        if (robot && !robot->BatteriesOK())
+            robot->ChangeBatteries();
+        std::lock_guard<std::mutex> lock(mStatsMutex);
+        ++mCurIndividual;
+    }
+
+    std::lock_guard<std::mutex> lock(mStatsMutex);
+    if (mSize > 0)
+        mAvgFitness /= mSize;
+    mAvgIsRunningSum = false;
+    return 0;
+}
+
+signed char Population::Test(IEvaluationContext* evoModel, Experiment* experiment)
+{
+    if (!evoModel || !experiment)
+        return 12;
+    Robot* robot = experiment->GetRobot();
+    {
+        std::lock_guard<std::mutex> lock(mStatsMutex);
+        mMaxFitness = 0.0f;
+        mWorstFitness = NO_WORST_FITNESS;
+        mCurIndividual = 0;
+    }
+    mInterrupt = 0;
+
+    while (evoModel->ContinueRun())
+    {
+        StatusLine(wxString::Format("Individual %d", (int)mCurIndividual));
+        Individual* individual = GetIndividual(mCurIndividual);
+        const signed char code = individual ? individual->Evaluate(evoModel, experiment, this, nullptr) : 10;
+        if (code > 0)
+        {
+            if (robot)
+                robot->Disconnect();
+            return code;
+        }
+        // Asked to end: the cut-short evaluation counts for nothing.
+        if (code < 0)
+            break;
+
+        // Taking the request and clearing it is one step, so that a request
+        // made meanwhile is kept for the next round.
+        const signed char request = mInterrupt.exchange(0);
+        {
+            std::lock_guard<std::mutex> lock(mStatsMutex);
+            if (request == 0)
+            {
+                const float fitness = individual->GetFitness();
+                if (fitness > mMaxFitness)
+                    mMaxFitness = fitness;
+                if (fitness < mWorstFitness)
+                    mWorstFitness = fitness;
+            }
+            else if (request == 1)
+            {
+                if (mCurIndividual > 0)
+                    --mCurIndividual;
+            }
+            else if (request == 2)
+            {
+                if (mCurIndividual + 1 < mSize)
+                    ++mCurIndividual;
+            }
+        }
+        SetChanged();
+        NotifyObservers();
+        evoModel->NotifyView();
+        if (robot && !robot->BatteriesOK())
+            robot->ChangeBatteries();
+    }
+    return 0;
+}
+
+Population::PaintState Population::GetPaintState() const
+{
+    std::lock_guard<std::mutex> lock(mStatsMutex);
+    PaintState state;
+    state.generation = mCurGeneration;
+    state.curIndividual = mCurIndividual;
+    state.maxFitness = mMaxFitness;
+    state.worstFitness = mWorstFitness;
+    state.avgFitness = mAvgFitness;
+    state.avgIsRunningSum = mAvgIsRunningSum;
+    return state;
+}
+
+void Population::Paint(wxDC& dc, wxPoint& origin, wxSize&)
+{
+    const PaintState state = GetPaintState();
+    const int x = origin.x;
+    const int y = origin.y;
+
+    wxFont font = dc.GetFont();
+    if (font.IsOk())
+    {
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+        dc.SetFont(font);
+    }
+    dc.DrawText("Population", x + 10, y + 15);
+    if (font.IsOk())
+    {
+        font.SetWeight(wxFONTWEIGHT_NORMAL);
+        dc.SetFont(font);
+    }
+
+    int row = y + 45;
+    const auto drawRow = [&](const wxString& label, const wxString& value) {
+        dc.DrawText(label, x + 10, row);
+        if (!value.empty())
+            dc.DrawText(value, x + 100, row);
+        row += 20;
+    };
+
+    drawRow("Generation:", wxString::Format("%d", (int)state.generation));
+    // After an evaluation the position is one past the last individual.
+    const int shown = state.curIndividual < mSize ? state.curIndividual + 1 : mSize;
+    drawRow("Individual:", wxString::Format("%d of %d", shown, (int)mSize));
+    drawRow("Worst fitness:", state.worstFitness < NO_WORST_FITNESS
+                                  ? wxString::Format("%.03f", (double)state.worstFitness)
+                                  : wxString());
+    drawRow("Best fitness:",
+            state.maxFitness > 0.0f ? wxString::Format("%.03f", (double)state.maxFitness) : wxString());
+
+    // The mean of the individuals evaluated so far: during an evaluation the
+    // running sum over their number, afterwards the final mean.
+    wxString average;
+    if (state.avgFitness > 0.0f)
+    {
+        if (!state.avgIsRunningSum)
+            average = wxString::Format("%.03f", (double)state.avgFitness);
+        else if (state.curIndividual > 0)
+            average = wxString::Format("%.03f", (double)(state.avgFitness / state.curIndividual));
+    }
+    drawRow("Average:", average);
 }

@@ -3,15 +3,20 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include "ga/individual.h"
 #include "utils/iloggable.h"
 #include "utils/observable.h"
 
+class Experiment;
+class IEvaluationContext;
 class IGenOperator;
+class wxDC;
 
 // An ordered array of individuals with a generation number and the fitness
 // statistics of its evaluation. As a loggable it writes the generation log
@@ -27,6 +32,11 @@ class IGenOperator;
 //   Individual* old = population->GetIndividual(k);
 //   population->SetIndividual(k, replacement);
 //   delete old;
+//
+// Threads: Evaluate and Test run in the evaluating worker thread. The view
+// may meanwhile paint the population on the GUI thread and set the interrupt
+// request: the statistics and the position that Paint shows are guarded by
+// a lock, the interrupt request is atomic.
 class Population : public ILoggable, public Observable
 {
 public:
@@ -70,6 +80,23 @@ public:
     void SetInterrupt(signed char interrupt);
     signed char GetInterrupted() const;
 
+    // Evaluates the individuals from GetCurIndividual() (with `resume`) or
+    // from the first one (statistics reset) to the last, notifying the
+    // observers after each. A non-zero code of an individual is returned at
+    // once with the position left at that individual, so that a resumed
+    // evaluation starts again with it; -1 means the job was asked to end.
+    // Afterwards the average is the mean over the whole population.
+    signed char Evaluate(IEvaluationContext* evoModel, Experiment* experiment, bool resume);
+    // Evaluates the current individual again and again until the job ends,
+    // moving to the previous or next individual when the interrupt request
+    // asks so (which also cuts the running evaluation short). Returns 0 when
+    // the job ends, or an individual's positive code (the robot is then
+    // disconnected).
+    signed char Test(IEvaluationContext* evoModel, Experiment* experiment);
+    // Draws the population panel (generation, position and statistics) at
+    // `origin` within `size`.
+    void Paint(wxDC& dc, wxPoint& origin, wxSize& size);
+
     // Applies each operator in array order to the genome pairs (0,1), (2,3),
     // ...; with an odd size the last individual takes part in none. Returns
     // the first non-zero result at once, and 1 for a missing operator,
@@ -92,6 +119,18 @@ public:
     void LogLegenda(Logger* logger);
 
 private:
+    // What Paint shows, read under the lock.
+    struct PaintState
+    {
+        unsigned short generation;
+        unsigned short curIndividual;
+        float maxFitness;
+        float worstFitness;
+        float avgFitness;
+        bool avgIsRunningSum;
+    };
+    PaintState GetPaintState() const;
+
     std::atomic<signed char> mInterrupt;
     unsigned short mSize;
     unsigned short mCurGeneration;
@@ -102,6 +141,10 @@ private:
     float mMaxFitness;
     float mAvgFitness;
     float mWorstFitness;
+    // True while mAvgFitness holds the running sum of an evaluation.
+    bool mAvgIsRunningSum;
+    // Guards the statistics and the position against Paint.
+    mutable std::mutex mStatsMutex;
 };
 
 #endif

@@ -379,13 +379,14 @@ TEST_F(ModelSettingsTest, ObservingTheRobotTwiceMakesOneLog)
     EXPECT_EQ(0u, mSettings->GetRobot()->CountObservers());
     const std::string log = TempDir::Read(path);
     EXPECT_EQ(1, Count(log, "%Log started at "));
-    EXPECT_EQ(1, Count(log, "%ROBOT - " + std::string(Dummy::ItemDesc.utf8_str()) + "\n"));
+    EXPECT_EQ(1, Count(log, "%ROBOT - " + std::string(mSettings->GetRobot()->GetDesc().utf8_str()) + "\n"));
     EXPECT_EQ(1, Count(log, "%Log ended at "));
 }
 
 TEST_F(ModelSettingsTest, ReplacingTheRobotWhileLoggingStartsANewBlock)
 {
     const wxString path = mDir.File("robot.log");
+    const std::string firstHeader = "%ROBOT - " + std::string(mSettings->GetRobot()->GetDesc().utf8_str()) + "\n";
     mSettings->SetObserveRobot(true, path);
     ASSERT_TRUE(mSettings->SetRobotByID(ROBOT_ID_MIRABEL));
     Robot* robot = mSettings->GetRobot();
@@ -399,7 +400,7 @@ TEST_F(ModelSettingsTest, ReplacingTheRobotWhileLoggingStartsANewBlock)
     EXPECT_EQ(2, Count(log, "%Log started at "));
     EXPECT_EQ(2, Count(log, "%Log ended at "));
     const size_t firstEnd = log.find("%Log ended at ");
-    const size_t dummy = log.find("%ROBOT - Dummy [no communication]\n");
+    const size_t dummy = log.find(firstHeader);
     const size_t mirabel = log.find("%ROBOT - Mirabel\naltitude\n0\n");
     ASSERT_NE(std::string::npos, dummy) << log;
     ASSERT_NE(std::string::npos, mirabel) << log;
@@ -462,7 +463,7 @@ TEST_F(ModelSettingsTest, SaveAndLoadRestoreRobotAndExperiment)
     EXPECT_TRUE(open < linkAt && linkAt < robot && robot < experiment && experiment < close) << file;
 
     ModelSettings loaded(&mController, mDir.Path());
-    ASSERT_EQ(ROBOT_ID_DUMMY, loaded.GetRobotID());
+    ASSERT_EQ(RobotFactory::GetIDByIndex(0), loaded.GetRobotID());
     CommLink* link = loaded.GetCommLink();
     {
         XMLLoader loader(path);

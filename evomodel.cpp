@@ -1,0 +1,863 @@
+#include "evomodel.h"
+
+#include <climits>
+#include <ctime>
+#include <limits>
+
+#include <wx/datetime.h>
+#include <wx/dc.h>
+#include <wx/event.h>
+#include <wx/font.h>
+
+#include "evoview.h"
+#include "exp/experiment.h"
+#include "ga/crossover.h"
+#include "ga/genome.h"
+#include "ga/individual.h"
+#include "ga/mutation.h"
+#include "ga/population.h"
+#include "ga/truncation.h"
+#include "menuids.h"
+#include "modelsettings.h"
+#include "nn/neuralnetworkfactory.h"
+#include "nn/perceptron/perceptronfactory.h"
+#include "robot/robot.h"
+#include "utils/ithread.h"
+#include "utils/logger.h"
+#include "utils/prompt.h"
+#include "utils/randomtools.h"
+#include "utils/statusline.h"
+#include "utils/xml/xmlattribute.h"
+#include "utils/xml/xmlelement.h"
+#include "utils/xml/xmlloader.h"
+#include "utils/xml/xmlsaver.h"
+
+std::atomic<EvoModel*> EvoModel::mCurEvoModel{nullptr};
+
+namespace
+{
+// The factory of `type`, or none for a type this program does not have.
+NeuralNetworkFactory* CreateFactory(NeuralNetworkType type, ModelSettings* modelSettings)
+{
+    switch (type)
+    {
+    case NN_PERCEPTRON:
+        return new PerceptronFactory(modelSettings);
+    default:
+        return nullptr;
+    }
+}
+
+// Reads the integer attribute `name` into `value` when it lies in
+// [min, max]. A missing attribute or a value outside the range keeps
+// `value` (with a status line) and gives false.
+bool ReadRanged(XMLElement* element, const char* name, long min, long max, long& value)
+{
+    long number = 0;
+    if (!element->ReadLong(name, number))
+    {
+        XMLElement::ReportMissing(element, name);
+        return false;
+    }
+    if (number < min || number > max)
+    {
+        StatusLine(wxString::Format("EvoModel - Invalid value %ld for attribute %s (an integer from %ld to %ld), "
+                                    "keeping %ld.",
+                                    number, name, min, max, value));
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+// Reads a "0"/"1" switch; a missing attribute keeps `value`.
+void ReadSwitch(XMLElement* element, const char* name, bool& value)
+{
+    wxString text;
+    if (!element->ReadString(name, text))
+    {
+        XMLElement::ReportMissing(element, name);
+        return;
+    }
+    value = text == "1";
+}
+} // namespace
+
+EvoModel::EvoModel(ModelSettings* modelSettings)
+    : mEvoMode(NORMAL),
+      mSeed((unsigned int)time(nullptr)),
+      mIsPaused(false),
+      mResume(false),
+      mNumGenerations(DEFAULT_NUM_GENERATIONS),
+      mNumEpochs(DEFAULT_NUM_EPOCHS),
+      mLifetime(DEFAULT_LIFETIME),
+      mCycleTime(DEFAULT_CYCLE_TIME),
+      mReproduce(new Truncation(Truncation::DEFAULT_NUM_CHILDREN)),
+      mNNFactory(new PerceptronFactory(modelSettings)),
+      mModelSettings(modelSettings),
+      mEvoView(nullptr),
+      mEndRequested(false)
+{
+    mPopulation.reset(new Population(DEFAULT_POPULATION_SIZE, 0, true, mNNFactory->GetGenomeLength()));
+    mGenOperators.emplace_back(new Crossover(Crossover::DEFAULT_RATE));
+    mGenOperators.emplace_back(new Mutation(Mutation::DEFAULT_RATE));
+    mCurEvoModel = this;
+    IEvolutionSettings::SetCurrent(this);
+}
+
+EvoModel::~EvoModel()
+{
+    if (mThread)
+    {
+        EndWorker();
+        mThread.reset();
+    }
+    if (mPopLogger && mPopulation)
+        mPopulation->DeleteObserver(mPopLogger.get());
+    mPopLogger.reset();
+    DeleteObservers();
+    mLogger.reset();
+    EvoModel* self = this;
+    mCurEvoModel.compare_exchange_strong(self, nullptr);
+    if (IEvolutionSettings::GetCurrent() == this)
+        IEvolutionSettings::SetCurrent(nullptr);
+}
+
+EvoModel* EvoModel::GetCurrentEvoModel()
+{
+    return mCurEvoModel.load();
+}
+
+// --- jobs ---
+
+signed char EvoModel::StartWorker()
+{
+    mEndRequested = false;
+    mThread.reset(new IThread(this));
+    wxThreadError error = mThread->Create();
+    if (error == wxTHREAD_NO_ERROR)
+        error = mThread->Run();
+    if (error != wxTHREAD_NO_ERROR)
+    {
+        // A created thread waits for Run; Delete lets it end.
+        mThread->Delete();
+        mThread->Wait();
+        mThread.reset();
+    }
+    return (signed char)error;
+}
+
+void EvoModel::EndWorker()
+{
+    if (!mThread)
+        return;
+    mEndRequested = true;
+    PromptCancelScope cancelQuestions;
+    // Delete sets the end request and waits for a running worker; Wait then
+    // also joins a worker that had already ended by itself (and does
+    // nothing for one that is joined already).
+    mThread->Delete();
+    mThread->Wait();
+}
+
+signed char EvoModel::Start()
+{
+    if (mThread)
+        return -1;
+    mResume = false;
+    return StartWorker();
+}
+
+signed char EvoModel::Resume()
+{
+    if (mThread)
+        return -1;
+    mResume = true;
+    const signed char code = StartWorker();
+    if (code == 0)
+        mIsPaused = false;
+    return code;
+}
+
+signed char EvoModel::Pause()
+{
+    if (!mThread)
+        return 1;
+    EndWorker();
+    mThread.reset();
+    DisconnectRobot();
+    mIsPaused = true;
+    NotifyView();
+    return 0;
+}
+
+signed char EvoModel::Stop()
+{
+    if (mThread)
+    {
+        EndWorker();
+        DisconnectRobot();
+    }
+    else if (mIsPaused)
+    {
+        mIsPaused = false;
+        PostEvolutionStopped();
+    }
+    return 0;
+}
+
+void EvoModel::CleanUp()
+{
+    if (mIsPaused)
+        return;
+    // The worker ends before anything it might still use is replaced.
+    if (mThread)
+    {
+        EndWorker();
+        DisconnectRobot();
+        mThread.reset();
+    }
+    NewPopulation(mPopulation ? mPopulation->GetSize() : DEFAULT_POPULATION_SIZE);
+    DeleteObservers();
+    mLogger.reset();
+    NotifyView();
+    StatusLine("Stopped evolution.");
+}
+
+bool EvoModel::IsRunning() const
+{
+    return mThread != nullptr;
+}
+
+bool EvoModel::IsPaused() const
+{
+    return mIsPaused;
+}
+
+bool EvoModel::ContinueRun()
+{
+    IThread* thread = mThread.get();
+    if (!thread || mEndRequested)
+        return false;
+    if (wxThread::This() == thread)
+        return thread->Proceed();
+    return true;
+}
+
+void EvoModel::Run()
+{
+    if (mTestPopulation)
+        TestPopulation();
+    else if (mTestIndividual)
+        TestIndividual();
+    else
+        Evolve();
+}
+
+void EvoModel::PostEvolutionStopped()
+{
+    wxEvtHandler* controller = mModelSettings ? mModelSettings->GetController() : nullptr;
+    if (controller)
+        wxQueueEvent(controller, new wxCommandEvent(wxEVT_MENU, ID_EVOLUTION_STOPPED));
+}
+
+void EvoModel::DisconnectRobot()
+{
+    Robot* robot = mModelSettings ? mModelSettings->GetRobot() : nullptr;
+    if (robot)
+        robot->Disconnect();
+}
+
+wxString EvoModel::OutputFile(const wxString& name) const
+{
+    return (mModelSettings ? mModelSettings->GetOutputDirectory() : wxString(".")) + "/" + name;
+}
+
+signed char EvoModel::InitRobot(Experiment* experiment)
+{
+    Robot* robot = experiment ? experiment->GetRobot() : nullptr;
+    if (!robot)
+        return 1;
+    const signed char code = robot->AttemptConnect();
+    if (code != 0)
+        return code;
+    return experiment->InitRobot();
+}
+
+void EvoModel::Evolve()
+{
+    Experiment* experiment = mModelSettings ? mModelSettings->GetExperiment() : nullptr;
+    Robot* robot = mModelSettings ? mModelSettings->GetRobot() : nullptr;
+    if (!experiment || !robot)
+    {
+        StatusLine("EvoModel - Can't evolve without a robot and an experiment.");
+        NotifyView();
+        PostEvolutionStopped();
+        return;
+    }
+    experiment->SetRobot(robot);
+    unsigned short generation = mPopulation->GetCurGeneration();
+
+    if (!mResume)
+    {
+        RandomTools::Init(mSeed);
+        if (mLogger)
+            DeleteObserver(mLogger.get());
+        mLogger.reset(new Logger(OutputFile("evorun.log"), this));
+        AddObserver(mLogger.get());
+        if (generation == 0)
+        {
+            const signed char code = mPopulation->SaveToDisk(OutputFile("000.pop"));
+            if (code != 0)
+            {
+                StatusLineErr("Fatal error during saving of initial population.", code);
+                PostEvolutionStopped();
+                return;
+            }
+        }
+    }
+
+    signed char code = InitRobot(experiment);
+    if (code != 0)
+    {
+        StatusLineErr("Fatal error: couldn't initialize robot.", code);
+        PostEvolutionStopped();
+        return;
+    }
+
+    while (generation < mNumGenerations)
+    {
+        StatusLine(wxString::Format("Starting evaluation of generation %d.", (int)generation));
+        mPopulation->SetNumEpochs(mNumEpochs);
+        mPopLogger.reset(new Logger(OutputFile(wxString::Format("generation%d.log", (int)generation)),
+                                    mPopulation.get()));
+        mPopulation->AddObserver(mPopLogger.get());
+
+        code = mPopulation->Evaluate(this, experiment, mResume);
+        mPopulation->DeleteObserver(mPopLogger.get());
+        mPopLogger.reset();
+        if (code != 0)
+        {
+            // A negative code is a request to end, not an error.
+            if (code > 0)
+                StatusLineErr("Fatal error during evaluation of population.", code);
+            break;
+        }
+
+        StatusLine(wxString::Format("Average fitness: %.3f, max fitness: %.3f.",
+                                    (double)mPopulation->GetAvgFitness(), (double)mPopulation->GetMaxFitness()));
+        mResume = false;
+        SetChanged();
+        NotifyObservers();
+
+        code = mPopulation->SaveBestIndividual(OutputFile(wxString::Format("best%03d.ind", (int)generation)));
+        if (code != 0)
+            StatusLineErr("Couldn't save best individual!", code);
+
+        if (!ContinueRun())
+        {
+            StatusLine("Evolution interrupted.");
+            break;
+        }
+
+        StatusLine("Evaluation done, creating next population.");
+        std::unique_ptr<Population> next(mReproduce->Reproduce(mPopulation.get()));
+        if (!next)
+        {
+            StatusLine("Fatal error during reproduction.");
+            break;
+        }
+        std::vector<IGenOperator*> operators;
+        for (const std::unique_ptr<IGenOperator>& op : mGenOperators)
+            operators.push_back(op.get());
+        code = next->ApplyOperators(operators.data(), (unsigned char)operators.size());
+        if (code != 0)
+        {
+            StatusLineErr("Fatal error during appliance of genetic operators.", code);
+            break;
+        }
+
+        // Elitism, after the operators so that the copy stays unchanged: the
+        // previous best replaces a random individual and carries its lineage.
+        Individual* best = mPopulation->GetBestIndividual();
+        if (best && best->GetGenome() && next->GetSize() > 0)
+        {
+            const unsigned short slot = RandomTools::RandInt16(next->GetSize());
+            Individual* replaced = next->GetIndividual(slot);
+            const Genome* replacedGenome = replaced ? replaced->GetGenome() : nullptr;
+            const short populationNum = replacedGenome ? replacedGenome->GetPopulationNum() : -1;
+            const short individualNum = replacedGenome ? replacedGenome->GetIndividualNum() : -1;
+            next->SetIndividual(slot, new Individual(new Genome(best->GetGenome(), populationNum, individualNum)));
+            delete replaced;
+        }
+
+        {
+            std::lock_guard<std::mutex> lock(mPaintMutex);
+            mPopulation.swap(next);
+        }
+        next.reset();
+
+        code = mPopulation->SaveToDisk(
+            OutputFile(wxString::Format("%03d.pop", (int)mPopulation->GetCurGeneration())));
+        if (code != 0)
+        {
+            StatusLineErr("Fatal error during saving of population.", code);
+            break;
+        }
+
+        NotifyView();
+        iYield();
+        generation = generation + 1;
+    }
+
+    // A run that was asked to end keeps its run log for a resumption.
+    if (ContinueRun())
+    {
+        DisconnectRobot();
+        DeleteObservers();
+        mLogger.reset();
+        StatusLine("Evolution finished.");
+    }
+    NotifyView();
+    PostEvolutionStopped();
+}
+
+void EvoModel::TestPopulation()
+{
+    StatusLine("Starting population test.");
+    RandomTools::Init(mSeed);
+    Experiment* experiment = mModelSettings ? mModelSettings->GetExperiment() : nullptr;
+    Robot* robot = mModelSettings ? mModelSettings->GetRobot() : nullptr;
+    if (experiment)
+        experiment->SetRobot(robot);
+    signed char code = InitRobot(experiment);
+    if (code != 0)
+    {
+        StatusLineErr("Fatal error: couldn't initialize robot.", code);
+    }
+    else
+    {
+        code = mTestPopulation->Test(this, experiment);
+        if (code > 0)
+            StatusLineErr("Fatal error while testing population.", code);
+        DisconnectRobot();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mTestPopulation.reset();
+    }
+    NotifyView();
+    PostEvolutionStopped();
+}
+
+void EvoModel::TestIndividual()
+{
+    StatusLine("Starting individual test.");
+    RandomTools::Init(mSeed);
+    Experiment* experiment = mModelSettings ? mModelSettings->GetExperiment() : nullptr;
+    Robot* robot = mModelSettings ? mModelSettings->GetRobot() : nullptr;
+    if (experiment)
+        experiment->SetRobot(robot);
+    signed char code = InitRobot(experiment);
+    if (code != 0)
+    {
+        StatusLineErr("Fatal error: couldn't initialize robot.", code);
+    }
+    else
+    {
+        const unsigned short numEpochs = mNumEpochs;
+        mNumEpochs = 1;
+        unsigned int tests = 0;
+        float best = 0.0f;
+        float worst = 10000000.0f;
+        float sum = 0.0f;
+        while (ContinueRun())
+        {
+            StatusLine(wxString::Format("Test %d", (int)(tests + 1)));
+            wxString activityFile = OutputFile(wxString::Format("neural%02d.log", (int)(tests + 1)));
+            code = mTestIndividual->Evaluate(this, experiment, nullptr, &activityFile);
+            if (code > 0)
+                StatusLineErr("Fatal error during test.", code);
+            // No network, no embedded interface or settings that allow no
+            // epoch: every further test would fail the same way at once.
+            if (code >= 10 && code <= 12)
+                break;
+            if (code != 0)
+                continue;
+            ++tests;
+            const float fitness = mTestIndividual->GetFitness();
+            if (fitness > best)
+                best = fitness;
+            if (fitness < worst)
+                worst = fitness;
+            sum += fitness;
+        }
+        StatusLine(wxString::Format("Completed %d tests.", (int)tests));
+        const double average = tests > 0 ? (double)sum / tests : std::numeric_limits<double>::quiet_NaN();
+        StatusLine(wxString::Format("Average fitness: %.3f, worst fitness: %.3f, best fitness: %.3f", average,
+                                    (double)worst, (double)best));
+        mNumEpochs = numEpochs;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mTestIndividual.reset();
+    }
+    NotifyView();
+    PostEvolutionStopped();
+}
+
+signed char EvoModel::TestPopulation(wxString& path)
+{
+    if (mThread)
+        return -1;
+    Population* population = Population::LoadFromDisk(path, mNNFactory->GetGenomeLength());
+    if (!population)
+        return 1;
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mTestPopulation.reset(population);
+    }
+    StatusLine(wxString::Format("EvoModel - Loaded generation %d (%d individuals) for testing.",
+                                (int)population->GetCurGeneration(), (int)population->GetSize()));
+    NotifyView();
+    const signed char code = Start();
+    if (code != 0)
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mTestPopulation.reset();
+    }
+    return code;
+}
+
+signed char EvoModel::TestIndividual(Individual* individual)
+{
+    if (mThread)
+    {
+        delete individual;
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mTestIndividual.reset(individual);
+    }
+    const signed char code = Start();
+    if (code != 0)
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mTestIndividual.reset();
+    }
+    return code;
+}
+
+// --- population and operators ---
+
+bool EvoModel::ReplacePopulation(Population* population)
+{
+    if (mThread)
+    {
+        StatusLine("EvoModel - Can't replace the population while a job is running.");
+        delete population;
+        return false;
+    }
+    std::unique_ptr<Population> old;
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        old = std::move(mPopulation);
+        mPopulation.reset(population);
+    }
+    return true;
+}
+
+signed char EvoModel::LoadPopulation(wxString path)
+{
+    if (mThread)
+    {
+        StatusLine("EvoModel - Can't load a population while a job is running.");
+        return 1;
+    }
+    Population* population = Population::LoadFromDisk(path, mNNFactory->GetGenomeLength());
+    if (!population)
+        return 1;
+    const unsigned short generation = population->GetCurGeneration();
+    const unsigned short size = population->GetSize();
+    if (!ReplacePopulation(population))
+        return 1;
+    StatusLine(wxString::Format("EvoModel - Loaded generation %d (%d individuals).", (int)generation, (int)size));
+    NotifyView();
+    return 0;
+}
+
+void EvoModel::NewPopulation(unsigned short size)
+{
+    if (!ReplacePopulation(new Population(size, 0, true, mNNFactory->GetGenomeLength())))
+        return;
+    StatusLine(wxString::Format("Created new population of %d individuals.", (int)size));
+    NotifyView();
+}
+
+void EvoModel::SetGenOperators(unsigned char count, IGenOperator** operators)
+{
+    mGenOperators.clear();
+    for (unsigned char i = 0; operators && i < count; ++i)
+        mGenOperators.emplace_back(operators[i]);
+    delete[] operators;
+    NotifyView();
+}
+
+IGenOperator* EvoModel::GetGenOperator(unsigned char i) const
+{
+    return i < mGenOperators.size() ? mGenOperators[i].get() : nullptr;
+}
+
+void EvoModel::SetReproduce(IReproduce* reproduce)
+{
+    if (reproduce)
+        mReproduce.reset(reproduce);
+}
+
+void EvoModel::SetNNFactoryByType(NeuralNetworkType type, bool loading)
+{
+    if (!mNNFactory || mNNFactory->GetType() != type)
+    {
+        NeuralNetworkFactory* factory = CreateFactory(type, mModelSettings);
+        if (!factory)
+        {
+            StatusLine(wxString::Format("EvoModel - Network type %d is not available, keeping the current "
+                                        "network factory.",
+                                        (int)type));
+            NotifyView();
+            return;
+        }
+        mNNFactory.reset(factory);
+    }
+    if (!loading)
+    {
+        mNNFactory->ConfigNeuralNetwork();
+        OnGenomeLengthChanged();
+    }
+    NotifyView();
+}
+
+void EvoModel::ConfigGenomeEncoding()
+{
+    mNNFactory->ConfigGenomeEncoding();
+    OnGenomeLengthChanged();
+    NotifyView();
+}
+
+void EvoModel::OnGenomeLengthChanged()
+{
+    const unsigned short length = mNNFactory->GetGenomeLength();
+    StatusLine(wxString::Format("New genome length is %d.", (int)length));
+    Individual* first = mPopulation ? mPopulation->GetIndividual(0) : nullptr;
+    if (first && first->GetGenome() && first->GetGenome()->GetLength() == length)
+        return;
+    const unsigned short size = mPopulation ? mPopulation->GetSize() : DEFAULT_POPULATION_SIZE;
+    if (ReplacePopulation(new Population(size, 0, true, length)))
+        StatusLine("Created new population to satify constraints of new genome encoding.");
+}
+
+// --- view ---
+
+void EvoModel::SetView(EvoView* view)
+{
+    std::lock_guard<std::mutex> lock(mViewMutex);
+    mEvoView = view;
+}
+
+EvoView* EvoModel::GetView()
+{
+    std::lock_guard<std::mutex> lock(mViewMutex);
+    return mEvoView;
+}
+
+void EvoModel::NotifyView()
+{
+    std::lock_guard<std::mutex> lock(mViewMutex);
+    if (mEvoView && mEvoView->RequestUpdate())
+        wxQueueEvent(mEvoView, new wxCommandEvent(wxEVT_MENU, ID_UPDATE_VIEW));
+}
+
+void EvoModel::Paint(wxDC& dc, wxPoint& origin, wxSize& size)
+{
+    const int x = origin.x;
+    const int y = origin.y;
+    wxFont font = dc.GetFont();
+    if (font.IsOk())
+    {
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+        dc.SetFont(font);
+    }
+    dc.DrawText("Evolution", x + 10, y + 15);
+    if (font.IsOk())
+    {
+        font.SetWeight(wxFONTWEIGHT_NORMAL);
+        dc.SetFont(font);
+    }
+
+    std::lock_guard<std::mutex> lock(mPaintMutex);
+    const char* status = mIsPaused ? "paused" : (mThread ? "running" : "stopped");
+    const char* mode = mTestIndividual ? "testing individual" : (mTestPopulation ? "testing population" : "evolution");
+    const struct
+    {
+        const char* label;
+        wxString value;
+        int row;
+    } rows[] = {
+        {"Status:", status, 45},
+        {"Mode:", mode, 65},
+        {"# generations:", wxString::Format("%d", (int)mNumGenerations), 95},
+        {"# epochs:", wxString::Format("%d", (int)mNumEpochs), 115},
+        {"Lifetime:", wxString::Format("%u", mLifetime), 135},
+        {"Cycle time:", wxString::Format("%u", mCycleTime), 155},
+    };
+    for (const auto& r : rows)
+    {
+        dc.DrawText(r.label, x + 10, y + r.row);
+        dc.DrawText(r.value, x + 100, y + r.row);
+    }
+
+    const int used = 155 + 30;
+    origin.y += used;
+    size.SetHeight(size.GetHeight() - used);
+    Population* population = mTestPopulation ? mTestPopulation.get() : mPopulation.get();
+    if (population)
+        population->Paint(dc, origin, size);
+}
+
+// --- run log ---
+
+void EvoModel::StartLog(Logger* logger)
+{
+    logger->WriteString("Gen\tAvg\tMax\t%EndTime\n");
+}
+
+void EvoModel::Log(Logger* logger)
+{
+    logger->WriteString(wxString::Format("%d\t%.3f\t%.3f\t", (int)mPopulation->GetCurGeneration(),
+                                         (double)mPopulation->GetAvgFitness(),
+                                         (double)mPopulation->GetMaxFitness()) +
+                        "\t%\t" + wxDateTime::Now().Format("%X") + "\n");
+}
+
+void EvoModel::EndLog(Logger*)
+{
+}
+
+// --- settings file ---
+
+void EvoModel::Load(XMLElement* element, XMLLoader* loader)
+{
+    long factoryType = mNNFactory->GetType();
+    if (element)
+    {
+        long value = mSeed;
+        if (ReadRanged(element, "seed", 0, (long)UINT_MAX, value))
+            mSeed = (unsigned int)value;
+        value = mNumGenerations;
+        if (ReadRanged(element, "num_generations", 0, 65535, value))
+            mNumGenerations = (unsigned short)value;
+        value = mNumEpochs;
+        if (ReadRanged(element, "num_epochs", 0, 65535, value))
+            mNumEpochs = (unsigned short)value;
+        value = mLifetime;
+        if (ReadRanged(element, "life_time", 0, (long)UINT_MAX, value))
+            mLifetime = (unsigned int)value;
+        // The cycle time divides the lifetime: 0 cannot be used.
+        value = mCycleTime;
+        if (ReadRanged(element, "cycle_time", 1, (long)UINT_MAX, value))
+            mCycleTime = (unsigned int)value;
+        value = mEvoMode;
+        if (ReadRanged(element, "evomode", NORMAL, EMBEDDED_NN, value))
+            mEvoMode = (EvoMode)value;
+
+        // The operators: at most "num_gen_operators", a crossover first and
+        // then a mutation, each with its default rate.
+        long numOperators = (long)mGenOperators.size();
+        ReadRanged(element, "num_gen_operators", 0, 255, numOperators);
+        bool crossover = false;
+        bool mutation = false;
+        for (const std::unique_ptr<IGenOperator>& op : mGenOperators)
+        {
+            crossover = crossover || op->GetType() == CROSSOVER;
+            mutation = mutation || op->GetType() == MUTATION;
+        }
+        ReadSwitch(element, "crossover", crossover);
+        ReadSwitch(element, "mutation", mutation);
+        std::vector<IGenOperator*> operators;
+        if (crossover && (long)operators.size() < numOperators)
+            operators.push_back(new Crossover(Crossover::DEFAULT_RATE));
+        if (mutation && (long)operators.size() < numOperators)
+            operators.push_back(new Mutation(Mutation::DEFAULT_RATE));
+        IGenOperator** array = new IGenOperator*[operators.size() + 1];
+        for (size_t i = 0; i < operators.size(); ++i)
+            array[i] = operators[i];
+        SetGenOperators((unsigned char)operators.size(), array);
+
+        ReadRanged(element, "factory_type", NN_PERCEPTRON, NeuralNetworkFactory::GetNumTypes(), factoryType);
+    }
+    SetNNFactoryByType((NeuralNetworkType)factoryType, true);
+
+    if (loader)
+    {
+        const wxString name = loader->GetNextElementName();
+        if (name == mNNFactory->GetXMLName())
+        {
+            loader->Load(this, mNNFactory.get());
+        }
+        else if (name.StartsWith("nn-"))
+        {
+            // The element of a factory this program does not have: dropped,
+            // so that the elements after it are read in their places.
+            StatusLine("EvoModel - Can't load the network settings <" + name + ">, keeping the current ones.");
+            delete loader->GetNextElement(this, name);
+        }
+        else
+        {
+            loader->Load(this, mNNFactory.get());
+        }
+    }
+    OnGenomeLengthChanged();
+}
+
+XMLElement* EvoModel::SaveSelf()
+{
+    bool crossover = false;
+    bool mutation = false;
+    for (const std::unique_ptr<IGenOperator>& op : mGenOperators)
+    {
+        crossover = crossover || op->GetType() == CROSSOVER;
+        mutation = mutation || op->GetType() == MUTATION;
+    }
+    XMLElement* element = new XMLElement(GetXMLName());
+    element->AddAttribute(new XMLAttribute("seed", (long)mSeed));
+    element->AddAttribute(new XMLAttribute("num_generations", (int)mNumGenerations));
+    element->AddAttribute(new XMLAttribute("num_epochs", (int)mNumEpochs));
+    element->AddAttribute(new XMLAttribute("life_time", (long)mLifetime));
+    element->AddAttribute(new XMLAttribute("cycle_time", (long)mCycleTime));
+    element->AddAttribute(new XMLAttribute("evomode", (int)mEvoMode));
+    element->AddAttribute(new XMLAttribute("num_gen_operators", (int)mGenOperators.size()));
+    element->AddAttribute(new XMLAttribute("crossover", crossover ? 1 : 0));
+    element->AddAttribute(new XMLAttribute("mutation", mutation ? 1 : 0));
+    element->AddAttribute(new XMLAttribute("factory_type", (int)mNNFactory->GetType()));
+    return element;
+}
+
+void EvoModel::SaveChilds(XMLSaver* saver)
+{
+    saver->SaveObject(mNNFactory.get());
+}
+
+wxString EvoModel::GetXMLName()
+{
+    return GetShortXMLName();
+}
+
+void EvoModel::SetParentName(const wxString&)
+{
+}
+
+wxString EvoModel::GetShortXMLName()
+{
+    return GetStaticXMLType();
+}

@@ -1,0 +1,241 @@
+#ifndef MORAVEL_EVOMODEL_H
+#define MORAVEL_EVOMODEL_H
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "ga/ievaluationcontext.h"
+#include "nn/nntypes.h"
+#include "exp/ievolutionsettings.h"
+#include "utils/iloggable.h"
+#include "utils/irunnable.h"
+#include "utils/observable.h"
+#include "utils/xml/xmlserializable.h"
+
+class EvoView;
+class Experiment;
+class IGenOperator;
+class IReproduce;
+class IThread;
+class Individual;
+class Logger;
+class ModelSettings;
+class NeuralNetworkFactory;
+class Population;
+class wxDC;
+
+// The evolution driver: the evolution parameters, the current population,
+// the genetic operators, the reproduction method and the network factory
+// (all owned). It runs one job at a time in a joinable worker thread: an
+// evolution run, the test of a saved population or the test of a saved
+// individual, and writes the run output into the output directory of the
+// model settings. Its observers (the run log) hear once per generation.
+//
+// Codes: 0 success; -1 from Start and Resume when a worker already exists;
+// other positive values are the thread library's codes or the codes of the
+// called parts.
+//
+// Threads. Start, Resume, Pause, Stop, CleanUp, the loaders, the setters and
+// Paint run on the GUI thread; Run and everything it calls in the worker,
+// which reports only through status lines and posted events: ID_UPDATE_VIEW
+// to the view, ID_EVOLUTION_STOPPED to the controller of the model settings
+// at the end of every job. Pause, Stop and CleanUp wait for the worker with a
+// PromptCancelScope, so a question the worker asks meanwhile gets its cancel
+// answer instead of waiting for the blocked GUI thread.
+//
+// Painting and replacement. The view paints the driver and the population
+// panel on the GUI thread while a worker may run. The GUI thread replaces
+// the population only while no worker exists (the loaders and NewPopulation
+// refuse otherwise). The worker replaces the population once per generation
+// and deletes the objects of a test when it ends; it does both under
+// mPaintMutex, which Paint holds while it reads them, so the view never
+// paints a population that is being deleted. The population guards the
+// statistics it paints by itself.
+class EvoModel : public ILoggable,
+                 public Observable,
+                 public IRunnable,
+                 public XMLSerializable,
+                 public IEvaluationContext,
+                 public IEvolutionSettings
+{
+public:
+    static const unsigned short DEFAULT_POPULATION_SIZE = 60;
+    static const unsigned short DEFAULT_NUM_GENERATIONS = 200;
+    static const unsigned short DEFAULT_NUM_EPOCHS = 2;
+    static const unsigned int DEFAULT_LIFETIME = 40;
+    static const unsigned int DEFAULT_CYCLE_TIME = 100;
+
+    // `modelSettings` is borrowed and must outlive the driver.
+    explicit EvoModel(ModelSettings* modelSettings);
+    // Ends a running worker first.
+    ~EvoModel() override;
+    EvoModel(const EvoModel&) = delete;
+    EvoModel& operator=(const EvoModel&) = delete;
+
+    // --- jobs (GUI thread) ---
+    signed char Start();
+    signed char Resume();
+    // 1 without a worker. Otherwise ends the worker, keeps the run's state
+    // for Resume and disconnects the robot.
+    signed char Pause();
+    // Ends the worker and disconnects the robot; a paused run is ended by
+    // posting ID_EVOLUTION_STOPPED. Returns 0.
+    signed char Stop();
+    // The window's answer to ID_EVOLUTION_STOPPED; nothing while paused.
+    // Joins the worker, replaces the population by a fresh random one of the
+    // same size, drops the observers and closes the run log.
+    void CleanUp();
+    bool IsRunning() const;
+    bool IsPaused() const;
+
+    // Loads a population file for a population test and starts it; 1 when
+    // the file cannot be loaded. The test population is dropped again when
+    // the worker cannot start.
+    signed char TestPopulation(wxString& path);
+    // Takes ownership of `individual` and starts its test; the individual is
+    // deleted again when the worker cannot start.
+    signed char TestIndividual(Individual* individual);
+    // Replaces the population by the one in the file; 1 (nothing changed)
+    // when it cannot be loaded or a worker exists.
+    signed char LoadPopulation(wxString path);
+    // Replaces the population by `size` random individuals of generation 0
+    // (refused while a worker exists).
+    void NewPopulation(unsigned short size);
+    // Connects the experiment's robot and lets the experiment initialise it.
+    signed char InitRobot(Experiment* experiment);
+    // Takes ownership of `operators` (an array made with new[], may be null
+    // when `count` is 0) and of each operator in it.
+    void SetGenOperators(unsigned char count, IGenOperator** operators);
+    // Installs the factory of `type` when it differs from the current one
+    // (a type that is not available keeps the current factory, with a
+    // status line). Unless `loading`, the network is then configured
+    // interactively and the genome length checked.
+    void SetNNFactoryByType(NeuralNetworkType type, bool loading = false);
+    void ConfigGenomeEncoding();
+    // Replaces the population by a random one of the same size when its
+    // genomes no longer have the factory's genome length.
+    void OnGenomeLengthChanged();
+
+    // Draws the driver panel, then the population panel (the test
+    // population during a population test) below it.
+    void Paint(wxDC& dc, wxPoint& origin, wxSize& size);
+
+    // --- IEvaluationContext ---
+    unsigned int GetLifetime() override { return mLifetime; }
+    unsigned int GetCycleTime() override { return mCycleTime; }
+    unsigned short GetNumEpochs() override { return mNumEpochs; }
+    EvoMode GetEvoMode() override { return mEvoMode; }
+    NeuralNetworkFactory* GetNNFactory() override { return mNNFactory.get(); }
+    // In the worker: true until it is asked to end. On other threads: true
+    // while a worker exists that has not been asked to end.
+    bool ContinueRun() override;
+    // Posts ID_UPDATE_VIEW to the view unless one is still pending there.
+    // Safe from any thread.
+    void NotifyView() override;
+
+    // --- IRunnable: the worker's body ---
+    void Run() override;
+
+    // --- ILoggable: the run log ---
+    void StartLog(Logger* logger) override;
+    void Log(Logger* logger) override;
+    void EndLog(Logger* logger) override;
+
+    // --- settings file: "evomodel" with the factory as its child ---
+    void Load(XMLElement* element, XMLLoader* loader) override;
+    XMLElement* SaveSelf() override;
+    void SaveChilds(XMLSaver* saver) override;
+    wxString GetXMLName() override;
+    void SetParentName(const wxString& name) override;
+    virtual wxString GetShortXMLName();
+    static wxString GetStaticXMLType() { return "evomodel"; }
+
+    // --- accessors; the setters do not notify ---
+    // The view (borrowed). Set it to null before the view is destroyed;
+    // once SetView has returned, the worker no longer posts to the old view.
+    void SetView(EvoView* view);
+    EvoView* GetView();
+    void SetEvoMode(EvoMode mode) { mEvoMode = mode; }
+    unsigned int GetSeed() const { return mSeed; }
+    void SetSeed(unsigned int seed) { mSeed = seed; }
+    unsigned short GetNumGenerations() const { return mNumGenerations; }
+    void SetNumGenerations(unsigned short numGenerations) override { mNumGenerations = numGenerations; }
+    void SetNumEpochs(unsigned short numEpochs) override { mNumEpochs = numEpochs; }
+    void SetLifetime(unsigned int lifetime) override { mLifetime = lifetime; }
+    void SetCycleTime(unsigned int cycleTime) override { mCycleTime = cycleTime; }
+    // The evolution mode as its number (0 normal, 1 simulation, 2 embedded);
+    // other values keep the current mode.
+    void SetEvoModeValue(int mode) override
+    {
+        if (mode >= NORMAL && mode <= EMBEDDED_NN)
+            mEvoMode = (EvoMode)mode;
+    }
+    IReproduce* GetReproduce() const { return mReproduce.get(); }
+    // Takes ownership; null is ignored.
+    void SetReproduce(IReproduce* reproduce);
+    unsigned char GetNumGenOperators() const { return (unsigned char)mGenOperators.size(); }
+    // Null beyond the operators.
+    IGenOperator* GetGenOperator(unsigned char i) const;
+    Population* GetPopulation() const { return mPopulation.get(); }
+    Population* GetTestPopulation() const { return mTestPopulation.get(); }
+    ModelSettings* GetModelSettings() const { return mModelSettings; }
+    void SetModelSettings(ModelSettings* modelSettings) { mModelSettings = modelSettings; }
+
+    // The one driver while it exists (null otherwise).
+    static EvoModel* GetCurrentEvoModel();
+
+private:
+    // The three jobs of the worker.
+    void Evolve();
+    void TestPopulation();
+    void TestIndividual();
+
+    // Creates and runs the worker; the thread library's code.
+    signed char StartWorker();
+    // Asks the worker to end and waits for it (with the prompt hand-over);
+    // the thread object stays recorded.
+    void EndWorker();
+    // Tells the controller that the job has ended.
+    void PostEvolutionStopped();
+    // Replaces the population on the GUI thread; false while a worker exists.
+    bool ReplacePopulation(Population* population);
+    void DisconnectRobot();
+    wxString OutputFile(const wxString& name) const;
+
+    std::atomic<EvoMode> mEvoMode;
+    unsigned int mSeed;
+    bool mIsPaused;
+    bool mResume;
+    unsigned short mNumGenerations;
+    // Changed by the individual test in the worker while the view shows it.
+    std::atomic<unsigned short> mNumEpochs;
+    unsigned int mLifetime;
+    unsigned int mCycleTime;
+    std::unique_ptr<Population> mPopulation;
+    std::vector<std::unique_ptr<IGenOperator>> mGenOperators;
+    std::unique_ptr<IReproduce> mReproduce;
+    std::unique_ptr<NeuralNetworkFactory> mNNFactory;
+    ModelSettings* mModelSettings;
+    std::unique_ptr<Population> mTestPopulation;
+    std::unique_ptr<Individual> mTestIndividual;
+    EvoView* mEvoView;
+    std::unique_ptr<IThread> mThread;
+    // Set when the worker is asked to end, for ContinueRun on other threads.
+    std::atomic<bool> mEndRequested;
+    std::unique_ptr<Logger> mLogger;
+    std::unique_ptr<Logger> mPopLogger;
+
+    // Guards the population and test objects the worker replaces against Paint.
+    std::mutex mPaintMutex;
+    // Guards mEvoView against NotifyView on the worker.
+    std::mutex mViewMutex;
+
+    static std::atomic<EvoModel*> mCurEvoModel;
+};
+
+#endif

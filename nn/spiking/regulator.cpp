@@ -1,0 +1,11 @@
+#include "nn/spiking/regulator.h"
+
+Regulator::~Regulator() = default;
+
+void Regulator::Init(SpikingNN*)
+{
+}
+
+void Regulator::Regulate(SpikingNN*)
+{
+}
