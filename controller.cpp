@@ -9,8 +9,18 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "comm/commlinkfactory.h"
+#include "evomodel.h"
+#include "evoview.h"
+#include "exp/experimentfactory.h"
+#include "ga/individual.h"
+#include "ga/population.h"
 #include "guiservices.h"
 #include "main.h"
+#include "modelsettings.h"
+#include "nn/neuralnetworkfactory.h"
+#include "register.h"
+#include "robot/robotfactory.h"
 #include "utils/ithread.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
@@ -20,6 +30,34 @@ namespace
 
 const char* const kCreditLine = "Evolutionary robotics workbench";
 const char* const kHelpPage = "help/index.html";
+
+// Worker status lines wait at most this long before they reach the log control.
+const long long kStatusLogBatchMs = 100;
+
+// Names of the network kinds in the status line of the network menu, by type.
+wxString NetworkName(int type)
+{
+    switch (type)
+    {
+    case NN_PERCEPTRON:
+        return "perceptron";
+    case NN_SIGMOID:
+        return "sigmoid";
+    case NN_SPIKING:
+        return "spiking";
+    case NN_PIC:
+        return "pic-nn";
+    case NN_PIC_SIGM:
+        return "pic-sigmnn";
+    default:
+        return wxString();
+    }
+}
+
+long long NowMs()
+{
+    return wxGetLocalTimeMillis().GetValue();
+}
 
 // Which top-level menus (in menu-bar order) each mode enables, and whether the
 // two logging items are enabled; the wait mode leaves the logging items alone.
@@ -45,13 +83,31 @@ const MenuModeRow kMenuModes[] = {
 wxBEGIN_EVENT_TABLE(Controller, wxFrame)
     EVT_CLOSE(Controller::OnClose)
     EVT_MENU(ID_STATUS_LINE, Controller::OnStatusLine)
+    EVT_IDLE(Controller::OnIdle)
     EVT_MENU(ID_STATUS_LINE_ERR, Controller::OnStatusLineErr)
-    // ID_MANUAL_STOPPED and ID_EVOLUTION_STOPPED, the File, Evolution and
-    // Control commands, Show view, the logging items and the Options ranges are
-    // bound here together with the models that handle them.
+    EVT_MENU(ID_EVOLUTION_STOPPED, Controller::OnEvolutionStopped)
+    // ID_MANUAL_STOPPED, the settings, batch and Control commands and the
+    // evolution settings dialog are bound here together with their models.
+    EVT_MENU(ID_MENU_FILE_NEW_POP, Controller::OnMenuFileNewPop)
+    EVT_MENU(ID_MENU_FILE_LOAD_POP, Controller::OnMenuFileLoadPop)
     EVT_MENU(ID_MENU_FILE_EXIT, Controller::OnMenuFileExit)
+    EVT_MENU(ID_MENU_EVOLUTION_RUN, Controller::OnMenuEvolutionRun)
+    EVT_MENU(ID_MENU_EVOLUTION_PAUSE, Controller::OnMenuEvolutionPause)
+    EVT_MENU(ID_MENU_EVOLUTION_STOP, Controller::OnMenuEvolutionStop)
+    EVT_MENU(ID_MENU_EVOLUTION_TEST_POP, Controller::OnMenuEvolutionTestPop)
+    EVT_MENU(ID_MENU_EVOLUTION_TEST_IND, Controller::OnMenuEvolutionTestInd)
+    EVT_MENU(ID_MENU_OBSERVE_VIEW, Controller::OnMenuObserveView)
+    EVT_MENU(ID_MENU_OBSERVE_SENSOR, Controller::OnMenuObserveSensor)
+    EVT_MENU(ID_MENU_OBSERVE_EXPERIMENT, Controller::OnMenuObserveExperiment)
     EVT_MENU(ID_MENU_OBSERVE_CLEAR_LOG, Controller::OnMenuObserveClearLog)
     EVT_MENU(ID_MENU_OBSERVE_SAVE_LOG_AS, Controller::OnMenuObserveSaveLogAs)
+    EVT_MENU_RANGE(ID_MENU_OPTIONS_ROBOT_FIRST, ID_MENU_OPTIONS_ROBOT_LAST, Controller::OnMenuOptionsRobot)
+    EVT_MENU_RANGE(ID_MENU_OPTIONS_COMMLINK_FIRST, ID_MENU_OPTIONS_COMMLINK_LAST, Controller::OnMenuOptionsCommLink)
+    EVT_MENU_RANGE(ID_MENU_OPTIONS_EXPERIMENT_FIRST, ID_MENU_OPTIONS_EXPERIMENT_LAST,
+                   Controller::OnMenuOptionsExperiment)
+    EVT_MENU_RANGE(ID_MENU_OPTIONS_NN_FIRST, ID_MENU_OPTIONS_NN_LAST, Controller::OnMenuOptionsNeuralNetwork)
+    EVT_MENU(ID_MENU_OPTIONS_ENCODING, Controller::OnMenuOptionsEncoding)
+    EVT_MENU_RANGE(ID_MENU_OPTIONS_SERVER_FIRST, ID_MENU_OPTIONS_SERVER_LAST, Controller::OnMenuOptionsServer)
     EVT_MENU(ID_MENU_HELP_HELP, Controller::OnMenuHelpHelp)
     EVT_MENU(ID_MENU_HELP_ABOUT, Controller::OnMenuHelpAbout)
 wxEND_EVENT_TABLE()
@@ -64,14 +120,21 @@ Controller::Controller(IPrompt* prompt)
       mMenuMode(MENU_MODE_NORMAL),
       mLogWindow(nullptr),
       mShowView(true),
-      mClosing(false)
+      mEvoView(nullptr),
+      mClosing(false),
+      mPendingEvolutionStops(0),
+      mTesting(false),
+      mPendingLogLines(0),
+      mPendingLogSince(0),
+      mLogLines(0)
 {
     // Status lines and questions of everything built below already reach this window.
     InstallGuiServices(this, prompt);
     if (Main* app = dynamic_cast<Main*>(wxTheApp))
         app->SetController(this);
 
-    // The registries of robots, links and experiments are filled here.
+    // The menus and the model settings are built from the registries.
+    Register::RegisterAll();
 
     SetAutoLayout(true);
 
@@ -91,16 +154,36 @@ Controller::Controller(IPrompt* prompt)
 
     mOutputDirectory = wxGetCwd() + "/data";
 
-    // The model settings are created here (with mOutputDirectory), and no batch is active.
+    mModelSettings = std::make_unique<ModelSettings>(this, mOutputDirectory);
+    // No batch is active.
 
     InitMenuBar();
     mMenuBar->Enable(ID_MENU_EVOLUTION_STOP_BATCH, false);
 
-    // The evolution model and its view (with GetViewConstraints) are created here.
+    mEvoModel = std::make_unique<EvoModel>(mModelSettings.get());
+    CreateEvoView();
 }
 
 Controller::~Controller()
 {
+    // Normally OnClose has shut the models down already. A window destroyed
+    // without closing (or closed while waiting for a worker) still must not
+    // leave a worker running on objects that go now: the driver first, then
+    // the settings it uses. No events are handled from here on.
+    mClosing = true;
+    if (mEvoView)
+    {
+        mEvoView->SetViewEnabled(false);
+        DestroyEvoView();
+    }
+    if (mEvoModel)
+    {
+        PromptCancelScope cancelQuestions;
+        mEvoModel->Stop();
+        mEvoModel.reset();
+    }
+    mModelSettings.reset();
+
     // Nothing may be posted to or asked on behalf of a window that is going away.
     mGuiServices.reset();
     if (Main* app = dynamic_cast<Main*>(wxTheApp))
@@ -172,11 +255,17 @@ void Controller::InitMenuBar()
                     "Save the contents of the status log window.");
     mMenuBar->Append(observe, "&Observe");
 
-    // The robot, link and experiment submenus get one check item per registered
-    // type (first item ticked) when the registries are filled.
+    // The robot, link and experiment submenus have one check item per
+    // registered type, in registration order; the first is the current one.
     wxMenu* options = new wxMenu;
-    appendSubmenu(options, ID_MENU_OPTIONS_ROBOT, "&Robot", new wxMenu);
-    appendSubmenu(options, ID_MENU_OPTIONS_COMMLINK, "&Communication", new wxMenu);
+    wxMenu* robots = new wxMenu;
+    for (unsigned int i = 0; i < RobotFactory::GetNumTypes(); ++i)
+        robots->AppendCheckItem(ID_MENU_OPTIONS_ROBOT_FIRST + (int)i, RobotFactory::GetIndexedDesc(i));
+    appendSubmenu(options, ID_MENU_OPTIONS_ROBOT, "&Robot", robots);
+    wxMenu* links = new wxMenu;
+    for (unsigned int i = 0; i < CommLinkFactory::GetNumTypes(); ++i)
+        links->AppendCheckItem(ID_MENU_OPTIONS_COMMLINK_FIRST + (int)i, CommLinkFactory::GetIndexedDesc(i));
+    appendSubmenu(options, ID_MENU_OPTIONS_COMMLINK, "&Communication", links);
     options->AppendSeparator();
     mExperimentMenu = new wxMenu;
     appendSubmenu(options, ID_MENU_OPTIONS_EXPERIMENT, "&Experiment", mExperimentMenu);
@@ -205,6 +294,11 @@ void Controller::InitMenuBar()
     SetMenuBar(mMenuBar);
 
     // The ticks are set once the items belong to the bar.
+    RebuildExperimentMenu();
+    if (RobotFactory::GetNumTypes() > 0)
+        mMenuBar->Check(ID_MENU_OPTIONS_ROBOT_FIRST, true);
+    if (CommLinkFactory::GetNumTypes() > 0)
+        mMenuBar->Check(ID_MENU_OPTIONS_COMMLINK_FIRST, true);
     mMenuBar->Check(ID_MENU_OBSERVE_VIEW, true);
     mMenuBar->Check(ID_MENU_OPTIONS_NN_PERCEPTRON, true);
     mMenuBar->Check(ID_MENU_OPTIONS_SERVER_CONTROL, true);
@@ -235,12 +329,68 @@ void Controller::SetMenuMode(MenuMode mode)
 
 void Controller::StatusLine(const wxString& text)
 {
-    mLogWindow->AppendText(text + "\n");
+    // Lines of workers handled before this one stay in front of it.
+    QueueStatusText(text + "\n");
+    FlushStatusLog();
 }
 
 void Controller::StatusLineErr(const wxString& text, signed char error)
 {
-    mLogWindow->AppendText(FormatStatusLineErr(text, error) + "\n");
+    QueueStatusText(FormatStatusLineErr(text, error) + "\n");
+    FlushStatusLog();
+}
+
+void Controller::QueueStatusText(const wxString& line)
+{
+    if (mPendingLog.empty())
+        mPendingLogSince = NowMs();
+    mPendingLog << line;
+    mPendingLogLines += (int)line.Freq('\n');
+}
+
+void Controller::FlushStatusLog()
+{
+    if (mPendingLog.empty())
+        return;
+    wxString text;
+    int lines = mPendingLogLines;
+    if (lines > MAX_LOG_BATCH_LINES)
+    {
+        // The start of the last MAX_LOG_BATCH_LINES lines (the text ends with a line feed).
+        size_t start = mPendingLog.length() - 1;
+        for (int kept = 0; kept < MAX_LOG_BATCH_LINES && start > 0; ++kept)
+        {
+            const size_t previous = mPendingLog.rfind('\n', start - 1);
+            if (previous == wxString::npos)
+            {
+                start = 0;
+                break;
+            }
+            start = previous;
+        }
+        const int skipped = lines - MAX_LOG_BATCH_LINES;
+        text = wxString::Format("(%d status lines not shown)\n", skipped) + mPendingLog.Mid(start + 1);
+        lines = MAX_LOG_BATCH_LINES + 1;
+    }
+    else
+    {
+        text.swap(mPendingLog);
+    }
+    mPendingLog.clear();
+    mPendingLogLines = 0;
+
+    mLogWindow->AppendText(text);
+    mLogLines += lines;
+    if (mLogLines > MAX_LOG_LINES)
+    {
+        const int excess = mLogLines - MAX_LOG_LINES;
+        const long end = mLogWindow->XYToPosition(0, excess);
+        if (end > 0)
+        {
+            mLogWindow->Remove(0, end);
+            mLogLines = MAX_LOG_LINES;
+        }
+    }
 }
 
 wxLayoutConstraints* Controller::GetViewConstraints()
@@ -265,25 +415,49 @@ void Controller::OnClose(wxCloseEvent&)
     if (mMenuMode != MENU_MODE_WAIT)
     {
         SetMenuMode(MENU_MODE_WAIT);
-        // The models are shut down here, inside a PromptCancelScope so that a
-        // worker waiting for an answer is released: stop the evolution model,
-        // disable its view and delete the model; stop and delete a manual
-        // model; delete a server model.
+        if (mEvoModel)
+        {
+            // The model answers a worker's pending question with its cancel
+            // answer while it waits; the scope here covers the whole shutdown.
+            PromptCancelScope cancelQuestions;
+            mEvoModel->Stop();
+            // The view paints nothing from now on and leaves before the model,
+            // so that no event still queued for it reaches a deleted model.
+            if (mEvoView)
+            {
+                mEvoView->SetViewEnabled(false);
+                DestroyEvoView();
+            }
+            mEvoModel.reset();
+        }
+        // A manual model is stopped and deleted, and a server model deleted,
+        // here together with manual control and the server.
     }
     // Let already-posted events (status lines, view updates) run before the
     // window goes.
     iYield();
+    FlushStatusLog();
     Destroy();
+}
+
+void Controller::OnIdle(wxIdleEvent& event)
+{
+    FlushStatusLog();
+    event.Skip();
 }
 
 void Controller::OnStatusLine(wxCommandEvent& event)
 {
-    StatusLine(event.GetString());
+    QueueStatusText(event.GetString() + "\n");
+    if (NowMs() - mPendingLogSince >= kStatusLogBatchMs)
+        FlushStatusLog();
 }
 
 void Controller::OnStatusLineErr(wxCommandEvent& event)
 {
-    StatusLineErr(event.GetString(), (signed char)event.GetInt());
+    QueueStatusText(FormatStatusLineErr(event.GetString(), (signed char)event.GetInt()) + "\n");
+    if (NowMs() - mPendingLogSince >= kStatusLogBatchMs)
+        FlushStatusLog();
 }
 
 void Controller::OnMenuFileExit(wxCommandEvent&)
@@ -293,7 +467,10 @@ void Controller::OnMenuFileExit(wxCommandEvent&)
 
 void Controller::OnMenuObserveClearLog(wxCommandEvent&)
 {
+    mPendingLog.clear();
+    mPendingLogLines = 0;
     mLogWindow->Clear();
+    mLogLines = 0;
 }
 
 void Controller::OnMenuObserveSaveLogAs(wxCommandEvent&)
@@ -303,6 +480,7 @@ void Controller::OnMenuObserveSaveLogAs(wxCommandEvent&)
     if (path.empty())
         return;
 
+    FlushStatusLog();
     bool saved = false;
     {
         // The failure is reported on the status log, not in a log dialog.
@@ -346,4 +524,396 @@ void Controller::OnMenuHelpAbout(wxCommandEvent&)
                 "with a genetic algorithm.\n\n"
                 "Release 1.0.",
                 "About Moravel", wxOK | wxICON_INFORMATION | wxCENTRE);
+}
+
+// --- experiment submenu and views ---
+
+void Controller::RebuildExperimentMenu()
+{
+    // Every item goes, whatever robot it was built for, so that the submenu
+    // holds exactly the current robot's experiments.
+    while (mExperimentMenu->GetMenuItemCount() > 0)
+        mExperimentMenu->Destroy(mExperimentMenu->FindItemByPosition(0));
+    const int robotId = mModelSettings->GetRobotID();
+    const unsigned int count = ExperimentFactory::GetNumTypes(robotId);
+    for (unsigned int i = 0; i < count; ++i)
+        mExperimentMenu->AppendCheckItem(ID_MENU_OPTIONS_EXPERIMENT_FIRST + (int)i,
+                                         ExperimentFactory::GetIndexedDesc(i, robotId));
+    if (count > 0)
+        mExperimentMenu->Check(ID_MENU_OPTIONS_EXPERIMENT_FIRST, true);
+    mMenuBar->Refresh();
+}
+
+void Controller::OnRobotChange(int /*oldRobotId*/)
+{
+    RebuildExperimentMenu();
+    const int robotId = mModelSettings->GetRobotID();
+    if (ExperimentFactory::GetNumTypes(robotId) > 0 && mModelSettings->SetExperimentByIndex(0))
+        StatusLine("Experiment " + ExperimentFactory::GetIndexedDesc(0, robotId) + " selected.");
+    mEvoModel->OnGenomeLengthChanged();
+    mEvoModel->NotifyView();
+}
+
+void Controller::OnRobotLoad(int /*oldRobotId*/)
+{
+    RebuildExperimentMenu();
+    if (mEvoModel)
+        mEvoModel->NotifyView();
+}
+
+void Controller::CreateEvoView()
+{
+    if (mEvoView || !mEvoModel)
+        return;
+    mEvoView = new EvoView(this, mEvoModel.get());
+    mEvoView->SetConstraints(GetViewConstraints());
+    mEvoModel->SetView(mEvoView);
+    Layout();
+}
+
+void Controller::DestroyEvoView()
+{
+    if (!mEvoView)
+        return;
+    // Once SetView(null) has returned the worker posts nothing more to the
+    // view; what it posted before is handled first (and the view's own
+    // destruction drops anything still queued for it).
+    if (mEvoModel)
+        mEvoModel->SetView(nullptr);
+    EvoView* view = mEvoView;
+    mEvoView = nullptr;
+    if (!mClosing)
+        iYield();
+    view->Destroy();
+}
+
+// --- end of a job ---
+
+void Controller::ExpectEvolutionStopped()
+{
+    ++mPendingEvolutionStops;
+}
+
+void Controller::OnEvolutionStopped(wxCommandEvent&)
+{
+    // After closing has released the model there is nothing to clean up.
+    if (!mEvoModel)
+        return;
+    if (mPendingEvolutionStops > 0)
+        --mPendingEvolutionStops;
+    // The notice of a job that was paused and has been resumed since: the
+    // resumed job is running and will send its own.
+    if (mPendingEvolutionStops > 0)
+        return;
+    mTesting = false;
+    mEvoModel->CleanUp();
+    SetMenuMode(MENU_MODE_NORMAL);
+    // A running batch continues here with its next settings file.
+}
+
+// --- File ---
+
+void Controller::OnMenuFileNewPop(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    Population* population = mEvoModel->GetPopulation();
+    const long current = population ? population->GetSize() : EvoModel::DEFAULT_POPULATION_SIZE;
+    const long size = iGetNumberFromUser("Please specify the size for the new population.", "Number of individuals:",
+                                         "New population...", current, 1, 500);
+    if (size > 0)
+        mEvoModel->NewPopulation((unsigned short)size);
+}
+
+void Controller::OnMenuFileLoadPop(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    wxString path = iFileSelector("Load population...", mOutputDirectory, wxEmptyString, "*.pop",
+                                  PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
+    if (path.empty())
+        return;
+    const signed char code = mEvoModel->LoadPopulation(path);
+    if (code != 0)
+        StatusLineErr("Couldn't load population from" + QuotedPath(path) + ".", code);
+    else
+        StatusLine("Loaded population from" + QuotedPath(path) + ".");
+}
+
+// --- Evolution ---
+
+bool Controller::EvolutionRun()
+{
+    signed char code = 0;
+    if (mEvoModel->IsPaused())
+    {
+        code = mEvoModel->Resume();
+        if (code != 0)
+            StatusLineErr("Couldn't resume evolution.", code);
+        else
+            StatusLine("Resumed evolution.");
+    }
+    else
+    {
+        code = mEvoModel->Start();
+        if (code != 0)
+            StatusLineErr("Couldn't launch evolution.", code);
+        else
+            StatusLine("Started evolution.");
+    }
+    if (code == 0)
+        ExpectEvolutionStopped();
+    SetMenuMode(MENU_MODE_EVOLUTION);
+    return code == 0;
+}
+
+void Controller::OnMenuEvolutionRun(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    EvolutionRun();
+}
+
+void Controller::OnMenuEvolutionPause(wxCommandEvent&)
+{
+    // The airship robot posts this command too, so it may arrive in any mode;
+    // a test has nothing to resume and is not paused.
+    if (mEvoModel && mEvoModel->IsRunning() && !mTesting)
+    {
+        mEvoModel->Pause();
+        StatusLine("Paused evolution.");
+    }
+    else
+        StatusLine("Couldn't pause evolution. (Resume with 'Start')");
+}
+
+void Controller::EvolutionStop()
+{
+    if (mEvoModel->IsRunning() || mEvoModel->IsPaused())
+    {
+        // Stop of a paused run posts the end notice itself.
+        const bool paused = mEvoModel->IsPaused();
+        SetMenuMode(MENU_MODE_WAIT);
+        const signed char code = mEvoModel->Stop();
+        if (code != 0)
+            StatusLineErr("Couldn't stop evolution.", code);
+        else if (paused)
+            ExpectEvolutionStopped();
+    }
+    else
+    {
+        StatusLine("Evolution isn't running or paused.");
+        // After a failed start the window waits in evolution mode for a job
+        // that never began: Stop brings it back.
+        if (mMenuMode == MENU_MODE_EVOLUTION && mPendingEvolutionStops == 0)
+            SetMenuMode(MENU_MODE_NORMAL);
+    }
+}
+
+void Controller::OnMenuEvolutionStop(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    EvolutionStop();
+}
+
+bool Controller::CanStartTest()
+{
+    // A second job would replace the running one's objects, and a paused run
+    // would keep the test's thread from ever being released.
+    if (mEvoModel->IsRunning() || mEvoModel->IsPaused())
+    {
+        StatusLineErr("Error while starting test.", -1);
+        return false;
+    }
+    return true;
+}
+
+void Controller::OnMenuEvolutionTestPop(wxCommandEvent&)
+{
+    if (!mEvoModel || !CanStartTest())
+        return;
+    wxString path =
+        iFileSelector("Load population...", wxEmptyString, wxEmptyString, "*.pop", PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
+    if (path.empty())
+        return;
+    const signed char code = mEvoModel->TestPopulation(path);
+    if (code != 0)
+    {
+        StatusLineErr("Error while testing population from" + QuotedPath(path) + ".", code);
+        return;
+    }
+    ExpectEvolutionStopped();
+    mTesting = true;
+    // The test's worker uses the robot, the experiment and the factory: the
+    // menus that replace them stay closed until it ends, as for a run.
+    SetMenuMode(MENU_MODE_EVOLUTION);
+}
+
+void Controller::OnMenuEvolutionTestInd(wxCommandEvent&)
+{
+    if (!mEvoModel || !CanStartTest())
+        return;
+    const wxString path =
+        iFileSelector("Load individual...", mOutputDirectory, wxEmptyString, "*.ind", PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
+    if (path.empty())
+        return;
+    Individual* individual = Individual::LoadFromDisk(path, mEvoModel->GetNNFactory()->GetGenomeLength());
+    if (!individual)
+    {
+        StatusLine("Couldn't load individual from" + QuotedPath(path) + ".");
+        return;
+    }
+    StatusLine("Loaded individual from" + QuotedPath(path) + ".");
+    const signed char code = mEvoModel->TestIndividual(individual);
+    if (code != 0)
+    {
+        StatusLineErr("Error while starting test.", code);
+        return;
+    }
+    ExpectEvolutionStopped();
+    mTesting = true;
+    SetMenuMode(MENU_MODE_EVOLUTION);
+}
+
+// --- Observe ---
+
+void Controller::OnMenuObserveView(wxCommandEvent&)
+{
+    mShowView = mMenuBar->IsChecked(ID_MENU_OBSERVE_VIEW);
+    if (mShowView)
+    {
+        StatusLine("Enabled view.");
+        CreateEvoView();
+    }
+    else
+    {
+        StatusLine("Disabled view.");
+        DestroyEvoView();
+    }
+    Layout();
+}
+
+void Controller::OnMenuObserveSensor(wxCommandEvent&)
+{
+    if (mMenuBar->IsChecked(ID_MENU_OBSERVE_SENSOR))
+    {
+        const wxString path = iFileSelector("Log robot data to...", mOutputDirectory, "robot.log", "*.log",
+                                            PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE);
+        if (path.empty())
+        {
+            mMenuBar->Check(ID_MENU_OBSERVE_SENSOR, false);
+            return;
+        }
+        mModelSettings->SetObserveRobot(true, path);
+        StatusLine("Logging robot data to " + path);
+    }
+    else
+    {
+        mModelSettings->SetObserveRobot(false, wxEmptyString);
+    }
+}
+
+void Controller::OnMenuObserveExperiment(wxCommandEvent&)
+{
+    if (mMenuBar->IsChecked(ID_MENU_OBSERVE_EXPERIMENT))
+    {
+        const wxString path = iFileSelector("Log experiment data to...", mOutputDirectory, "experiment.log",
+                                            "*.log", PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE);
+        if (path.empty())
+        {
+            mMenuBar->Check(ID_MENU_OBSERVE_EXPERIMENT, false);
+            return;
+        }
+        mModelSettings->SetObserveExperiment(true, path);
+        StatusLine("Logging experiment data to " + path);
+    }
+    else
+    {
+        mModelSettings->SetObserveExperiment(false, wxEmptyString);
+    }
+}
+
+// --- Options ---
+
+void Controller::OnMenuOptionsRobot(wxCommandEvent& event)
+{
+    if (!mEvoModel)
+        return;
+    const int oldRobotId = mModelSettings->GetRobotID();
+    const int robotId = RobotFactory::GetIDByIndex((unsigned int)(event.GetId() - ID_MENU_OPTIONS_ROBOT_FIRST));
+    StatusLine("Robot " + RobotFactory::GetDesc(robotId) + " selected.");
+    const bool replaced = mModelSettings->SetRobotByID(robotId);
+    // The tick follows the robot actually in place.
+    const int current = ID_MENU_OPTIONS_ROBOT_FIRST + (int)RobotFactory::GetIndexByID(mModelSettings->GetRobotID());
+    CheckMenu(ID_MENU_OPTIONS_ROBOT_FIRST, (int)RobotFactory::GetNumTypes(), replaced ? event.GetId() : current);
+    if (replaced)
+        OnRobotChange(oldRobotId);
+}
+
+void Controller::OnMenuOptionsCommLink(wxCommandEvent& event)
+{
+    const int id = CommLinkFactory::GetIDByIndex((unsigned int)(event.GetId() - ID_MENU_OPTIONS_COMMLINK_FIRST));
+    StatusLine("CommLink " + CommLinkFactory::GetDesc(id) + " selected.");
+    const bool replaced = mModelSettings->SetCommLinkByID(id);
+    if (replaced)
+    {
+        CheckMenu(ID_MENU_OPTIONS_COMMLINK_FIRST, (int)CommLinkFactory::GetNumTypes(), event.GetId());
+    }
+    else
+    {
+        // The item the user chose toggled itself; only the link in place stays ticked.
+        CommLink* link = mModelSettings->GetCommLink();
+        const int current = link ? ID_MENU_OPTIONS_COMMLINK_FIRST + (int)CommLinkFactory::GetIndexByID(link->GetID()) : 0;
+        CheckMenu(ID_MENU_OPTIONS_COMMLINK_FIRST, (int)CommLinkFactory::GetNumTypes(), current);
+    }
+}
+
+void Controller::OnMenuOptionsExperiment(wxCommandEvent& event)
+{
+    if (!mEvoModel)
+        return;
+    const unsigned int subIndex = (unsigned int)(event.GetId() - ID_MENU_OPTIONS_EXPERIMENT_FIRST);
+    const int robotId = mModelSettings->GetRobotID();
+    const bool replaced = mModelSettings->SetExperimentByIndex(subIndex);
+    mEvoModel->OnGenomeLengthChanged();
+    if (replaced)
+        StatusLine("Experiment " + ExperimentFactory::GetIndexedDesc(subIndex, robotId) + " selected.");
+    Experiment* experiment = mModelSettings->GetExperiment();
+    const int current =
+        experiment ? ID_MENU_OPTIONS_EXPERIMENT_FIRST + (int)ExperimentFactory::GetIndexByID(experiment->GetID()) : 0;
+    CheckMenu(ID_MENU_OPTIONS_EXPERIMENT_FIRST, (int)ExperimentFactory::GetNumTypes(robotId),
+              replaced ? event.GetId() : current);
+}
+
+void Controller::OnMenuOptionsNeuralNetwork(wxCommandEvent& event)
+{
+    if (!mEvoModel)
+        return;
+    const int type = event.GetId() - ID_MENU_OPTIONS_NN;
+    StatusLine("Selected " + NetworkName(type) + " neural network factory.");
+    mEvoModel->SetNNFactoryByType((NeuralNetworkType)type);
+    // A kind that is not available keeps the current factory: the tick shows
+    // the factory in place.
+    NeuralNetworkFactory* factory = mEvoModel->GetNNFactory();
+    const int current = factory ? ID_MENU_OPTIONS_NN + (int)factory->GetType() : event.GetId();
+    CheckMenu(ID_MENU_OPTIONS_NN_FIRST, NeuralNetworkFactory::GetNumTypes(), current);
+}
+
+void Controller::OnMenuOptionsEncoding(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    mEvoModel->ConfigGenomeEncoding();
+    StatusLine("Configured genome encoding.");
+}
+
+void Controller::OnMenuOptionsServer(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_MENU_OPTIONS_SERVER_CONTROL)
+        StatusLine("Server mode remote control selected.");
+    else
+        StatusLine("Server mode remote evolution selected.");
+    // The server model takes the mode (menu id - 2900) here with the server.
+    CheckMenu(ID_MENU_OPTIONS_SERVER_FIRST, 2, event.GetId());
 }

@@ -9,10 +9,14 @@
 #include "menuids.h"
 #include "menumode.h"
 
+class EvoModel;
+class EvoView;
 class GuiServices;
 class IPrompt;
+class ModelSettings;
 class wxCloseEvent;
 class wxCommandEvent;
+class wxIdleEvent;
 class wxLayoutConstraints;
 class wxMenu;
 class wxMenuBar;
@@ -38,6 +42,14 @@ public:
     void SetMenuMode(MenuMode mode);
     MenuMode GetMenuMode() const { return mMenuMode; }
 
+    // The status log keeps the latest lines only, so that a long fast run
+    // does not make the log control grow (and slow down) without end.
+    static constexpr int MAX_LOG_LINES = 20000;
+    // Lines that arrive faster than a person can read (more than this many
+    // between two updates of the log control) are summarised by a count
+    // followed by the latest of them.
+    static constexpr int MAX_LOG_BATCH_LINES = 500;
+
     // The status log, GUI thread only. Other threads use the free functions of
     // the same names, which post the line to this window.
     void StatusLine(const wxString& text);
@@ -49,32 +61,103 @@ public:
 
     const wxString& GetOutputDirectory() const { return mOutputDirectory; }
 
+    // The models and the view the window owns (the view is null while views
+    // are switched off; the evolution model is null once closing began).
+    ModelSettings* GetModelSettings() const { return mModelSettings.get(); }
+    EvoModel* GetEvoModel() const { return mEvoModel.get(); }
+    EvoView* GetEvoView() const { return mEvoView; }
+
+    // Rebuilds the experiment submenu for the current robot after the robot
+    // `oldRobotId` was replaced by loading settings: ticks the first
+    // experiment and repaints the view; selects no experiment itself.
+    void OnRobotLoad(int oldRobotId);
+
     // Used by InstallGuiServices.
     void SetGuiServices(std::unique_ptr<GuiServices> services);
 
 private:
     void InitMenuBar();
+    // Removes every item of the experiment submenu and appends one check item
+    // per experiment of the current robot, the first one ticked.
+    void RebuildExperimentMenu();
+    // After the robot `oldRobotId` was replaced from the menu: the experiment
+    // submenu for the new robot and its first experiment.
+    void OnRobotChange(int oldRobotId);
+    // Creates the evolution view, hands it to the model and places it.
+    void CreateEvoView();
+    // Takes the view from the model and destroys it.
+    void DestroyEvoView();
+    // Queued status-log text goes into the log control.
+    void FlushStatusLog();
+    void QueueStatusText(const wxString& line);
 
     void OnClose(wxCloseEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void OnStatusLine(wxCommandEvent& event);
     void OnStatusLineErr(wxCommandEvent& event);
+    void OnEvolutionStopped(wxCommandEvent& event);
+    void OnMenuFileNewPop(wxCommandEvent& event);
+    void OnMenuFileLoadPop(wxCommandEvent& event);
     void OnMenuFileExit(wxCommandEvent& event);
+    void OnMenuEvolutionRun(wxCommandEvent& event);
+    void OnMenuEvolutionPause(wxCommandEvent& event);
+    void OnMenuEvolutionStop(wxCommandEvent& event);
+    void OnMenuEvolutionTestPop(wxCommandEvent& event);
+    void OnMenuEvolutionTestInd(wxCommandEvent& event);
+    void OnMenuObserveView(wxCommandEvent& event);
+    void OnMenuObserveSensor(wxCommandEvent& event);
+    void OnMenuObserveExperiment(wxCommandEvent& event);
     void OnMenuObserveClearLog(wxCommandEvent& event);
     void OnMenuObserveSaveLogAs(wxCommandEvent& event);
     void OnMenuHelpHelp(wxCommandEvent& event);
     void OnMenuHelpAbout(wxCommandEvent& event);
+    void OnMenuOptionsRobot(wxCommandEvent& event);
+    void OnMenuOptionsCommLink(wxCommandEvent& event);
+    void OnMenuOptionsExperiment(wxCommandEvent& event);
+    void OnMenuOptionsNeuralNetwork(wxCommandEvent& event);
+    void OnMenuOptionsEncoding(wxCommandEvent& event);
+    void OnMenuOptionsServer(wxCommandEvent& event);
+
+    // Evolution > Run (true when a run started or resumed) and Stop.
+    bool EvolutionRun();
+    void EvolutionStop();
+    // Whether a test may start now (nothing runs or is paused); otherwise
+    // writes why not.
+    bool CanStartTest();
+    // Bookkeeping of the jobs whose end notice is still to come.
+    void ExpectEvolutionStopped();
 
     wxMenuBar* mMenuBar;
     wxMenu* mExperimentMenu;
     MenuMode mMenuMode;
     wxTextCtrl* mLogWindow;
     bool mShowView;
-    // The models and views (model settings, evolution model and view, manual
-    // model and view, server model) and the batch state join here.
+    std::unique_ptr<ModelSettings> mModelSettings;
+    // The manual model and view join here with manual control.
+    std::unique_ptr<EvoModel> mEvoModel;
+    // A child window: wx destroys it with the frame; null while views are off.
+    EvoView* mEvoView;
+    // The server model and the batch state join here.
     wxString mOutputDirectory;
 
     // True once a close has begun: a second close only waits for the first.
     bool mClosing;
+    // Every job the evolution model starts ends with one ID_EVOLUTION_STOPPED
+    // (a paused run too, and Stop of a paused run posts one more). A notice
+    // that arrives while a later job's notice is still due belongs to a job
+    // that has already been replaced (a pause followed at once by Run) and
+    // must not clean up the job that runs now.
+    int mPendingEvolutionStops;
+    // A population or individual test is running (Pause does not apply).
+    bool mTesting;
+    // Status lines from workers are gathered here and written to the log
+    // control in batches, so that a fast run cannot keep the window busy
+    // with one text insertion per line.
+    wxString mPendingLog;
+    int mPendingLogLines;
+    long long mPendingLogSince;
+    // Lines in the log control.
+    int mLogLines;
     std::unique_ptr<GuiServices> mGuiServices;
 
     wxDECLARE_EVENT_TABLE();

@@ -21,6 +21,7 @@
 #include "modelsettings.h"
 #include "nn/neuralnetworkfactory.h"
 #include "nn/perceptron/perceptronfactory.h"
+#include "nn/sigmoid/sigmoidnnfactory.h"
 #include "robot/robot.h"
 #include "utils/ithread.h"
 #include "utils/logger.h"
@@ -43,6 +44,8 @@ NeuralNetworkFactory* CreateFactory(NeuralNetworkType type, ModelSettings* model
     {
     case NN_PERCEPTRON:
         return new PerceptronFactory(modelSettings);
+    case NN_SIGMOID:
+        return new SigmoidNNFactory(modelSettings);
     default:
         return nullptr;
     }

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev
 )
 
 missing=()

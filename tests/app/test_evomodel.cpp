@@ -646,7 +646,7 @@ TEST_F(EvoModelTest, AFactoryElementOfAnotherTypeIsSkipped)
 {
     const std::string text = "<evomodel seed=\"1\" num_generations=\"3\" num_epochs=\"1\" life_time=\"2\" "
                              "cycle_time=\"100\" evomode=\"1\" num_gen_operators=\"2\" crossover=\"1\" "
-                             "mutation=\"1\" factory_type=\"2\"><nn-sigmoid num_hidden=\"3\"></nn-sigmoid>"
+                             "mutation=\"1\" factory_type=\"1\"><nn-sigmoid num_hidden=\"3\"></nn-sigmoid>"
                              "</evomodel><after></after>";
     TempDir files;
     const wxString path = files.File("settings.iconf");

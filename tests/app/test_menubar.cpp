@@ -140,7 +140,11 @@ void ExpectMenuMatches(wxMenu* menu, int top, int parent)
             EXPECT_EQ(item->IsChecked(), row.checked);
         }
         EXPECT_EQ(item->IsEnabled(), row.enabled);
-        if (row.kind == SUB)
+        // The robot, link and experiment submenus follow the registries; the
+        // Options tests check them.
+        const bool fromRegistry = row.id == ID_MENU_OPTIONS_ROBOT || row.id == ID_MENU_OPTIONS_COMMLINK ||
+                                  row.id == ID_MENU_OPTIONS_EXPERIMENT;
+        if (row.kind == SUB && !fromRegistry)
             ExpectMenuMatches(item->GetSubMenu(), top, row.id);
     }
 }
@@ -180,8 +184,6 @@ TEST_F(MenuBarTest, EveryItemHasItsIdLabelHelpKindAndState)
     wxMenuBar* bar = mController->GetMenuBar();
     for (int pos = 0; pos < MENU_POS_COUNT; ++pos)
         ExpectMenuMatches(bar->GetMenu(pos), pos, 0);
-    // The experiment submenu is the one the window rebuilds when the robot changes.
-    EXPECT_EQ(bar->FindItem(ID_MENU_OPTIONS_EXPERIMENT)->GetSubMenu()->GetMenuItemCount(), 0u);
 }
 
 TEST_F(MenuBarTest, ModesEnableTheirMenus)

@@ -147,25 +147,6 @@ bool WaitForDestruction(wxWindow* window, int timeoutMs)
     return PumpEventsUntil([&] { return !ref; }, timeoutMs);
 }
 
-wxString SaveScreenshot(wxWindow* window, const wxString& name)
-{
-    const wxRect area = window->GetScreenRect();
-    if (area.IsEmpty())
-        return wxString();
-    wxBitmap bitmap(area.GetWidth(), area.GetHeight(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        if (!memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY()))
-            return wxString();
-    }
-    wxFileName::Mkdir(MORAVEL_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = wxString(MORAVEL_SCREENSHOT_DIR) + "/" + name + ".png";
-    if (!bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG))
-        return wxString();
-    return path;
-}
-
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -41,6 +41,10 @@ public:
     // A TEXT answer that cancels the dialog.
     ScriptedPrompt& CancelText() { return Push(TEXT, -1, wxString()); }
 
+    // From now on, questions beyond the script get their cancel answer
+    // without failing the test (for dialogs a test does not care about).
+    void CancelUnscripted() { mCancelUnscripted = true; }
+
     // What was asked, as "kind: caption: message" lines, in order.
     std::vector<wxString> Asked() const
     {
@@ -124,6 +128,8 @@ private:
         mAsked.push_back(wxString(names[kind]) + ": " + caption + ": " + message);
         if (mScript.empty())
         {
+            if (mCancelUnscripted)
+                return false;
             ADD_FAILURE() << "unexpected " << names[kind] << " question: " << caption.utf8_str() << " / "
                           << message.utf8_str();
             return false;
@@ -143,6 +149,7 @@ private:
     std::deque<Step> mScript;
     std::vector<wxString> mAsked;
     IPrompt* mPrevious = nullptr;
+    bool mCancelUnscripted = false;
 };
 
 #endif

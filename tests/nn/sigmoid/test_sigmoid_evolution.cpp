@@ -1,0 +1,151 @@
+// Short headless evolutions through the real driver on the sigmoid XOR
+// example: a network with hidden units must reach the best possible fitness,
+// 1.000, for at least 4 of 5 seeds; a perceptron, which cannot compute XOR,
+// must not.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/filefn.h>
+
+#include "evomodel.h"
+#include "exp/timeseriesexperiment.h"
+#include "menuids.h"
+#include "modelsettings.h"
+#include "nn/sigmoid/sigmoidnnfactory.h"
+#include "register.h"
+#include "robot/dummy.h"
+#include "support/capturestatus.h"
+#include "support/tempdir.h"
+#include "utils/randomtools.h"
+
+namespace
+{
+// Receives the driver's end-of-job notice in place of the window.
+class EndListener : public wxEvtHandler
+{
+public:
+    EndListener() { Bind(wxEVT_MENU, [this](wxCommandEvent&) { mStopped = true; }, ID_EVOLUTION_STOPPED); }
+    bool mStopped = false;
+};
+
+// As in data/examples/sigmoid-xor.iconf.
+const unsigned short GENERATIONS = 100;
+const unsigned short POPULATION = 60;
+
+struct RunResult
+{
+    bool available = true;  // the driver could install the network kind
+    std::vector<float> best; // best fitness of every generation
+    std::string log;
+};
+
+// One run on the sigmoid XOR example with `type`; the sigmoid network has
+// two hidden neurons in a feed-forward hidden layer, 4 strength genes per
+// synapse and strengths in [-12, 12).
+RunResult RunXor(NeuralNetworkType type, unsigned seed, const TempDir& dir)
+{
+    RunResult result;
+    CaptureStatus status;
+    EndListener listener;
+    ModelSettings settings(&listener, dir.Path());
+    settings.SetRobot(new Dummy);
+    TimeSeriesExperiment* experiment = new TimeSeriesExperiment;
+    settings.SetExperiment(experiment);
+    EXPECT_EQ(0, experiment->LoadFromDisk(wxString(MORAVEL_SOURCE_DIR) + "/data/examples/sigmoid-xor.dat", true));
+
+    EvoModel evo(&settings);
+    evo.SetNNFactoryByType(type, true);
+    if (!evo.GetNNFactory() || evo.GetNNFactory()->GetType() != type)
+    {
+        result.available = false;
+        return result;
+    }
+    if (SigmoidNNFactory* sigmoid = dynamic_cast<SigmoidNNFactory*>(evo.GetNNFactory()))
+    {
+        sigmoid->SetNumInternal(2);
+        sigmoid->SetFullyConnected(false);
+        sigmoid->SetRecurrent(false);
+        sigmoid->SetRecurrentOnlyOutput(false);
+        sigmoid->SetSynapseBits(1, 4);
+        sigmoid->SetStrengthRange(12);
+    }
+    // What choosing the data file sets: one walk through the 14 items.
+    evo.SetEvoMode(SIMULATION);
+    evo.SetCycleTime(1000);
+    evo.SetLifetime(experiment->GetSetLength());
+    evo.SetNumEpochs(1);
+    evo.SetNumGenerations(GENERATIONS);
+    evo.SetSeed(seed);
+    RandomTools::Init(seed);
+    evo.NewPopulation(POPULATION);
+
+    if (evo.Start() != 0)
+    {
+        ADD_FAILURE() << "the run did not start";
+        return result;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!listener.mStopped && std::chrono::steady_clock::now() < end)
+    {
+        // Handles the events queued so far, the end notice among them.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(listener.mStopped) << "the run did not end in time";
+    evo.CleanUp();
+
+    for (const wxString& line : status.Lines())
+    {
+        float average = 0.0f, max = 0.0f;
+        if (std::sscanf(line.utf8_str(), "Average fitness: %f, max fitness: %f.", &average, &max) == 2)
+            result.best.push_back(max);
+        if (line.StartsWith("Fatal error") || line.Contains("SigmoidNNFactory - Error"))
+            ADD_FAILURE() << line.utf8_str();
+    }
+    result.log = status.Dump();
+    return result;
+}
+
+float Top(const std::vector<float>& best)
+{
+    return best.empty() ? 0.0f : *std::max_element(best.begin(), best.end());
+}
+} // namespace
+
+TEST(SigmoidEvolution, HiddenUnitsLearnXor)
+{
+    Register::RegisterAll();
+    int solved = 0;
+    for (unsigned seed = 1; seed <= 5; ++seed)
+    {
+        TempDir dir;
+        RunResult run = RunXor(NN_SIGMOID, seed, dir);
+        ASSERT_TRUE(run.available) << "the evolution driver must create sigmoid network factories";
+        ASSERT_EQ(GENERATIONS, run.best.size()) << "seed " << seed << "\n" << run.log;
+        for (float b : run.best)
+            EXPECT_LE(b, 1.0f) << "seed " << seed;
+        if (Top(run.best) >= 1.0f)
+            ++solved;
+        EXPECT_TRUE(wxFileExists(dir.File(wxString::Format("best%03d.ind", GENERATIONS - 1)))) << "seed " << seed;
+    }
+    EXPECT_GE(solved, 4) << "runs that reached fitness 1.000 within " << GENERATIONS << " generations";
+}
+
+// The control: the example really needs hidden units.
+TEST(SigmoidEvolution, APerceptronDoesNotLearnXor)
+{
+    Register::RegisterAll();
+    TempDir dir;
+    RunResult run = RunXor(NN_PERCEPTRON, 1, dir);
+    ASSERT_TRUE(run.available);
+    ASSERT_EQ(GENERATIONS, run.best.size()) << run.log;
+    EXPECT_LT(Top(run.best), 1.0f);
+}
