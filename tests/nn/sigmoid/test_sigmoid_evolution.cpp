@@ -58,7 +58,7 @@ RunResult RunXor(NeuralNetworkType type, unsigned seed, const TempDir& dir)
     settings.SetRobot(new Dummy);
     TimeSeriesExperiment* experiment = new TimeSeriesExperiment;
     settings.SetExperiment(experiment);
-    EXPECT_EQ(0, experiment->LoadFromDisk(wxString(MORAVEL_SOURCE_DIR) + "/data/examples/sigmoid-xor.dat", true));
+    EXPECT_EQ(0, experiment->LoadFromDisk(wxString(MORAVEL_SOURCE_DIR) + "/data/timeseries/xor-lag2.dat", true));
 
     EvoModel evo(&settings);
     evo.SetNNFactoryByType(type, true);
