@@ -22,6 +22,7 @@
 #include "nn/neuralnetworkfactory.h"
 #include "nn/perceptron/perceptronfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
+#include "nn/spiking/spikingnnfactory.h"
 #include "robot/robot.h"
 #include "utils/ithread.h"
 #include "utils/logger.h"
@@ -46,6 +47,8 @@ NeuralNetworkFactory* CreateFactory(NeuralNetworkType type, ModelSettings* model
         return new PerceptronFactory(modelSettings);
     case NN_SIGMOID:
         return new SigmoidNNFactory(modelSettings);
+    case NN_SPIKING:
+        return new SpikingNNFactory(modelSettings);
     default:
         return nullptr;
     }

@@ -18,17 +18,18 @@ const int CELL = 12;
 // Room for the row labels on the left and the column labels on top.
 const int MATRIX_LEFT = 40;
 const int MATRIX_TOP = 50;
-const int LABEL_ROW_Y = 30;
+const int LABEL_ROW_Y = 34;
+const int LABEL_STAGGER = 12;
 const int LABEL_COLUMN_X = 10;
 // The activity's title, and where the rasters start below it.
 const int TITLE_X = 10;
 const int TITLE_Y = 10;
 const int RASTER_TOP = 40;
 
-wxFont LabelFont(wxDC& dc)
+// Small enough for two letters over a 12-pixel column.
+wxFont LabelFont()
 {
-    wxFont font = dc.GetFont();
-    return font.IsOk() ? font : *wxSMALL_FONT;
+    return wxFont(wxFontInfo(7).Family(wxFONTFAMILY_SWISS));
 }
 } // namespace
 
@@ -53,11 +54,13 @@ void SpikingNN::PaintArchitecture(wxDC& dc, wxPoint& point, wxSize&)
     const int bottom = top + CELL * (int)rows;
 
     wxFont previous = dc.GetFont();
-    dc.SetFont(LabelFont(dc));
+    dc.SetFont(LabelFont());
     dc.SetTextForeground(*wxBLACK);
     // Group labels over the columns and before the rows, a line between
-    // neighbouring groups.
+    // neighbouring groups. Column labels alternate between two heights, so
+    // that those of one-column groups do not run into each other.
     dc.SetPen(*wxBLACK_PEN);
+    int group = 0;
     for (unsigned i = 0; i < mSize; ++i)
     {
         const char* label = GroupLabel(i);
@@ -65,7 +68,7 @@ void SpikingNN::PaintArchitecture(wxDC& dc, wxPoint& point, wxSize&)
         if (!starts)
             continue;
         const int x = left + CELL * (int)i;
-        dc.DrawText(label, x + 1, point.y + LABEL_ROW_Y);
+        dc.DrawText(label, x + 1, point.y + LABEL_ROW_Y - (group++ % 2) * LABEL_STAGGER);
         if (i > 0)
             dc.DrawLine(x, top - 4, x, bottom + 4);
         if (i < rows)
@@ -107,13 +110,12 @@ void SpikingNN::PaintArchitecture(wxDC& dc, wxPoint& point, wxSize&)
 void SpikingNN::PaintActivity(wxDC& dc, wxPoint& point, wxSize& size)
 {
     wxFont previous = dc.GetFont();
-    wxFont title = LabelFont(dc);
+    wxFont title = previous.IsOk() ? previous : *wxNORMAL_FONT;
     title.MakeBold();
     dc.SetFont(title);
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText("Spiking Neural Network", point.x + TITLE_X, point.y + TITLE_Y);
-    if (previous.IsOk())
-        dc.SetFont(previous);
+    dc.SetFont(LabelFont());
 
     const unsigned short updates = GetUpdatesPerCycle();
     const int perCycle = std::max(1, (int)updates * SpikingBase::DisplaySpaceSpikes);
@@ -128,7 +130,9 @@ void SpikingNN::PaintActivity(wxDC& dc, wxPoint& point, wxSize& size)
             position.y += SpikingBase::PaintRowHeight;
             continue;
         }
-        dc.DrawText(GroupLabel(i), position.x + 2, position.y - 2);
+        dc.DrawText(GroupLabel(i), position.x + 2, position.y - 1);
         neuron->PaintActivity(dc, position, cyclesVisible, mCurrentCycle, updates);
     }
+    if (previous.IsOk())
+        dc.SetFont(previous);
 }

@@ -515,9 +515,9 @@ TEST_F(EvoModelTest, ChoosingTheSameNetworkTypeStillConfiguresAndChecksTheLength
     // A network type that is not available keeps the current factory.
     NeuralNetworkFactory* factory = evo->GetNNFactory();
     status.Clear();
-    evo->SetNNFactoryByType(NN_SPIKING);
+    evo->SetNNFactoryByType(NN_PIC);
     EXPECT_EQ(factory, evo->GetNNFactory());
-    EXPECT_TRUE(status.Contains("Network type 3 is not available")) << status.Dump();
+    EXPECT_TRUE(status.Contains("Network type 4 is not available")) << status.Dump();
     EXPECT_FALSE(status.Contains("New genome length"));
 }
 

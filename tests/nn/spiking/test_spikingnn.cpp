@@ -38,10 +38,10 @@ std::unique_ptr<SpikingNN> Build(SpikingNNFactory& factory, Genome* genome)
 // then spikes every second update from update 1 on, whatever the random
 // numbers: one spike of its inputs already brings it more than the deepest
 // refractory kernel (-1) above its threshold.
-class DrivenNetworkTest : public ::testing::Test
+class SpikingNNDrivenTest : public ::testing::Test
 {
 protected:
-    DrivenNetworkTest() : mContext(1, 2), mFactory(&mContext)
+    SpikingNNDrivenTest() : mContext(1, 2), mFactory(&mContext)
     {
         SpikingNN::SetBiasActivity(1.0f);
         RandomTools::Init(7);
@@ -77,7 +77,7 @@ protected:
 
 const std::vector<unsigned> EVERY_SECOND_FROM_1 = {1, 3, 5, 7, 9, 11, 13, 15, 17, 19};
 
-TEST_F(DrivenNetworkTest, OutputNeuronsSpikeEverySecondUpdateAndTheConvertersReadThem)
+TEST_F(SpikingNNDrivenTest, OutputNeuronsSpikeEverySecondUpdateAndTheConvertersReadThem)
 {
     const struct
     {
@@ -115,7 +115,7 @@ TEST_F(DrivenNetworkTest, OutputNeuronsSpikeEverySecondUpdateAndTheConvertersRea
     }
 }
 
-TEST_F(DrivenNetworkTest, WithoutSynapsesNothingFiresAndTheOutputsAreZero)
+TEST_F(SpikingNNDrivenTest, WithoutSynapsesNothingFiresAndTheOutputsAreZero)
 {
     for (NeuronType converter : {NTYPE_SPIKING_RATE_AC, NTYPE_SPIKING_DELAY_AC, NTYPE_SPIKING_01_AC})
     {
@@ -132,7 +132,7 @@ TEST_F(DrivenNetworkTest, WithoutSynapsesNothingFiresAndTheOutputsAreZero)
     }
 }
 
-TEST_F(DrivenNetworkTest, SetInputGivesTheBiasItsActivityAndEachSensorItsValue)
+TEST_F(SpikingNNDrivenTest, SetInputGivesTheBiasItsActivityAndEachSensorItsValue)
 {
     NNTestContext context(8, 2);
     SpikingNNFactory factory(&context);
@@ -177,7 +177,7 @@ public:
     std::vector<float> mOutputs;
 };
 
-TEST_F(DrivenNetworkTest, TheRegulatorRunsOnceAfterTheOutputsOfEveryCycle)
+TEST_F(SpikingNNDrivenTest, TheRegulatorRunsOnceAfterTheOutputsOfEveryCycle)
 {
     auto net = BuildWith(1);
     ASSERT_TRUE(net);
@@ -193,7 +193,7 @@ TEST_F(DrivenNetworkTest, TheRegulatorRunsOnceAfterTheOutputsOfEveryCycle)
     EXPECT_EQ(3u, regulator.mCycles.size());
 }
 
-TEST_F(DrivenNetworkTest, ActivityFileHoldsEveryNeuronsSpikesOfTheCyclesBeforeTheCurrentOne)
+TEST_F(SpikingNNDrivenTest, ActivityFileHoldsEveryNeuronsSpikesOfTheCyclesBeforeTheCurrentOne)
 {
     auto net = BuildWith(1);
     ASSERT_TRUE(net);
