@@ -9,8 +9,11 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "batchmode.h"
+#include "comm/commlink.h"
 #include "comm/commlinkfactory.h"
 #include "evomodel.h"
+#include "evosettingsdialog.h"
 #include "evoview.h"
 #include "exp/experimentfactory.h"
 #include "ga/individual.h"
@@ -21,6 +24,7 @@
 #include "nn/neuralnetworkfactory.h"
 #include "register.h"
 #include "robot/robotfactory.h"
+#include "settingsfile.h"
 #include "utils/ithread.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
@@ -91,11 +95,17 @@ wxBEGIN_EVENT_TABLE(Controller, wxFrame)
     EVT_MENU(ID_MENU_FILE_NEW_POP, Controller::OnMenuFileNewPop)
     EVT_MENU(ID_MENU_FILE_LOAD_POP, Controller::OnMenuFileLoadPop)
     EVT_MENU(ID_MENU_FILE_EXIT, Controller::OnMenuFileExit)
+    EVT_MENU(ID_MENU_FILE_OUTPUT_DIR, Controller::OnMenuFileOutputDir)
+    EVT_MENU(ID_MENU_FILE_LOAD_SETTINGS, Controller::OnMenuFileLoadSettings)
+    EVT_MENU(ID_MENU_FILE_SAVE_SETTINGS, Controller::OnMenuFileSaveSettings)
+    EVT_MENU(ID_MENU_FILE_LOAD_BATCH, Controller::OnMenuFileLoadBatch)
+    EVT_MENU(ID_MENU_EVOLUTION_STOP_BATCH, Controller::OnMenuEvolutionStopBatch)
     EVT_MENU(ID_MENU_EVOLUTION_RUN, Controller::OnMenuEvolutionRun)
     EVT_MENU(ID_MENU_EVOLUTION_PAUSE, Controller::OnMenuEvolutionPause)
     EVT_MENU(ID_MENU_EVOLUTION_STOP, Controller::OnMenuEvolutionStop)
     EVT_MENU(ID_MENU_EVOLUTION_TEST_POP, Controller::OnMenuEvolutionTestPop)
     EVT_MENU(ID_MENU_EVOLUTION_TEST_IND, Controller::OnMenuEvolutionTestInd)
+    EVT_MENU(ID_MENU_EVOLUTION_SETTINGS, Controller::OnMenuEvolutionSettings)
     EVT_MENU(ID_MENU_OBSERVE_VIEW, Controller::OnMenuObserveView)
     EVT_MENU(ID_MENU_OBSERVE_SENSOR, Controller::OnMenuObserveSensor)
     EVT_MENU(ID_MENU_OBSERVE_EXPERIMENT, Controller::OnMenuObserveExperiment)
@@ -156,6 +166,7 @@ Controller::Controller(IPrompt* prompt)
 
     mModelSettings = std::make_unique<ModelSettings>(this, mOutputDirectory);
     // No batch is active.
+    mBatchMode = std::make_unique<BatchMode>(this);
 
     InitMenuBar();
     mMenuBar->Enable(ID_MENU_EVOLUTION_STOP_BATCH, false);
@@ -608,7 +619,12 @@ void Controller::OnEvolutionStopped(wxCommandEvent&)
     mTesting = false;
     mEvoModel->CleanUp();
     SetMenuMode(MENU_MODE_NORMAL);
-    // A running batch continues here with its next settings file.
+    // A running batch continues here with its next settings file. A paused
+    // run is not over: the batch waits until it is resumed and ends, or is
+    // stopped, rather than resuming it later under the next file's settings
+    // and into the next file's directory.
+    if (mBatchMode && !mEvoModel->IsPaused())
+        mBatchMode->NotifyExperimentFinished();
 }
 
 // --- File ---
@@ -638,6 +654,144 @@ void Controller::OnMenuFileLoadPop(wxCommandEvent&)
         StatusLineErr("Couldn't load population from" + QuotedPath(path) + ".", code);
     else
         StatusLine("Loaded population from" + QuotedPath(path) + ".");
+}
+
+// --- Settings files and batch mode ---
+
+// The lines of these commands go through the same queue as those of batch
+// mode and of the settings-file classes, so that they keep their order in
+// the log.
+
+void Controller::OnMenuFileOutputDir(wxCommandEvent&)
+{
+    const wxString path = iDirSelector("Select output directory", mOutputDirectory);
+    if (path.empty())
+    {
+        ::StatusLine("Output directory unchanged: " + mOutputDirectory);
+        return;
+    }
+    mOutputDirectory = path;
+    mModelSettings->SetOutputDirectory(path);
+    ::StatusLine("Output directory set to " + path);
+}
+
+void Controller::OnMenuFileSaveSettings(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    const wxString path =
+        iFileSelector("Save settings...", mOutputDirectory, wxEmptyString, "*.iconf", PROMPT_FILE_SAVE);
+    if (path.empty())
+        return;
+    if (SettingsFile::Save(path, mModelSettings.get(), mEvoModel.get()))
+        ::StatusLine("Saved settings to " + path);
+}
+
+void Controller::OnMenuFileLoadSettings(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    const wxString path = iFileSelector("Load settings...", mOutputDirectory, wxEmptyString, "*.iconf",
+                                        PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
+    if (path.empty())
+        return;
+    LoadIConfFile(path);
+}
+
+bool Controller::LoadIConfFile(const wxString& path)
+{
+    if (!mEvoModel)
+        return false;
+    const int oldRobotId = mModelSettings->GetRobotID();
+    if (SettingsFile::Load(path, mModelSettings.get(), mEvoModel.get()) != SETTINGS_OK)
+        return false;
+    OnRobotLoad(oldRobotId);
+
+    // The ticks follow the objects now in place.
+    NeuralNetworkFactory* factory = mEvoModel->GetNNFactory();
+    if (factory)
+        CheckMenu(ID_MENU_OPTIONS_NN_FIRST, NeuralNetworkFactory::GetNumTypes(),
+                  ID_MENU_OPTIONS_NN + (int)factory->GetType());
+    if (CommLink* link = mModelSettings->GetCommLink())
+        CheckMenu(ID_MENU_OPTIONS_COMMLINK_FIRST, (int)CommLinkFactory::GetNumTypes(),
+                  ID_MENU_OPTIONS_COMMLINK_FIRST + (int)CommLinkFactory::GetIndexByID(link->GetID()));
+    const int robotId = mModelSettings->GetRobotID();
+    CheckMenu(ID_MENU_OPTIONS_ROBOT_FIRST, (int)RobotFactory::GetNumTypes(),
+              ID_MENU_OPTIONS_ROBOT_FIRST + (int)RobotFactory::GetIndexByID(robotId));
+    if (Experiment* experiment = mModelSettings->GetExperiment())
+        CheckMenu(ID_MENU_OPTIONS_EXPERIMENT_FIRST, (int)ExperimentFactory::GetNumTypes(robotId),
+                  ID_MENU_OPTIONS_EXPERIMENT_FIRST + (int)ExperimentFactory::GetIndexByID(experiment->GetID()));
+
+    ::StatusLine("Loaded settings from " + path);
+    return true;
+}
+
+void Controller::OnMenuFileLoadBatch(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    // Its first Run would resume the paused population under the batch's
+    // settings and into the batch's first directory.
+    if (mEvoModel->IsPaused())
+    {
+        ::StatusLine("Evolution is paused: stop it before loading a batch file.");
+        return;
+    }
+    const wxString path = iFileSelector("Load batch file...", mOutputDirectory, wxEmptyString, "*.ibatch",
+                                        PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
+    if (path.empty())
+        return;
+    mBatchMode->LoadBatchFile(path);
+}
+
+void Controller::OnMenuEvolutionStopBatch(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    mBatchMode->StopBatch();
+}
+
+void Controller::SetRunOutputDirectory(const wxString& directory)
+{
+    mModelSettings->SetOutputDirectory(directory);
+}
+
+bool Controller::LoadSettingsFile(const wxString& path)
+{
+    return LoadIConfFile(path);
+}
+
+bool Controller::WaitBeforeRun(unsigned long ms)
+{
+    iSleep(ms);
+    return true;
+}
+
+bool Controller::StartEvolution()
+{
+    if (!mEvoModel)
+        return false;
+    if (EvolutionRun())
+        return true;
+    // The batch moves on to its next experiment: no run is waited for.
+    SetMenuMode(MENU_MODE_NORMAL);
+    return false;
+}
+
+void Controller::StopEvolution()
+{
+    if (mEvoModel)
+        EvolutionStop();
+}
+
+void Controller::EnableStopBatch(bool enable)
+{
+    mMenuBar->Enable(ID_MENU_EVOLUTION_STOP_BATCH, enable);
+}
+
+void Controller::RestoreOutputDirectory()
+{
+    mModelSettings->SetOutputDirectory(mOutputDirectory);
 }
 
 // --- Evolution ---
@@ -774,6 +928,18 @@ void Controller::OnMenuEvolutionTestInd(wxCommandEvent&)
     ExpectEvolutionStopped();
     mTesting = true;
     SetMenuMode(MENU_MODE_EVOLUTION);
+}
+
+void Controller::OnMenuEvolutionSettings(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    // Made for this one use and destroyed when the handler returns.
+    EvoSettingsDialog dialog(this, mEvoModel.get());
+    if (dialog.ShowModal() == wxID_OK)
+        StatusLine("New evolution settings have been set.");
+    else
+        StatusLine("Evolution settings unchanged.");
 }
 
 // --- Observe ---

@@ -6,9 +6,11 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include "ibatchhost.h"
 #include "menuids.h"
 #include "menumode.h"
 
+class BatchMode;
 class EvoModel;
 class EvoView;
 class GuiServices;
@@ -25,7 +27,10 @@ class wxTextCtrl;
 // The main window: menu bar, status log and (above the log) the views. Every
 // user command arrives here as a menu command; worker threads talk to it only
 // through posted command events (status lines, end-of-job notices).
-class Controller : public wxFrame
+//
+// As the host of batch mode it loads each listed settings file, starts its
+// run and tells the batch when the run has ended.
+class Controller : public wxFrame, public IBatchHost
 {
 public:
     // Installs the window's status sink and prompt dispatcher, with `prompt`
@@ -75,6 +80,24 @@ public:
     // Used by InstallGuiServices.
     void SetGuiServices(std::unique_ptr<GuiServices> services);
 
+    // Loads a settings file into the models and ticks the Options menus to
+    // match; false (nothing changed, with a status line) when it cannot be
+    // loaded.
+    bool LoadIConfFile(const wxString& path);
+
+    // Batch mode (File > Load batch file); never null while the window exists.
+    BatchMode* GetBatchMode() const { return mBatchMode.get(); }
+
+    // --- IBatchHost: what batch mode does through the window ---
+    void SetRunOutputDirectory(const wxString& directory) override;
+    bool LoadSettingsFile(const wxString& path) override;
+    // The GUI thread sleeps through the pause.
+    bool WaitBeforeRun(unsigned long ms) override;
+    bool StartEvolution() override;
+    void StopEvolution() override;
+    void EnableStopBatch(bool enable) override;
+    void RestoreOutputDirectory() override;
+
 private:
     void InitMenuBar();
     // Removes every item of the experiment submenu and appends one check item
@@ -99,11 +122,17 @@ private:
     void OnMenuFileNewPop(wxCommandEvent& event);
     void OnMenuFileLoadPop(wxCommandEvent& event);
     void OnMenuFileExit(wxCommandEvent& event);
+    void OnMenuFileOutputDir(wxCommandEvent& event);
+    void OnMenuFileLoadSettings(wxCommandEvent& event);
+    void OnMenuFileSaveSettings(wxCommandEvent& event);
+    void OnMenuFileLoadBatch(wxCommandEvent& event);
+    void OnMenuEvolutionStopBatch(wxCommandEvent& event);
     void OnMenuEvolutionRun(wxCommandEvent& event);
     void OnMenuEvolutionPause(wxCommandEvent& event);
     void OnMenuEvolutionStop(wxCommandEvent& event);
     void OnMenuEvolutionTestPop(wxCommandEvent& event);
     void OnMenuEvolutionTestInd(wxCommandEvent& event);
+    void OnMenuEvolutionSettings(wxCommandEvent& event);
     void OnMenuObserveView(wxCommandEvent& event);
     void OnMenuObserveSensor(wxCommandEvent& event);
     void OnMenuObserveExperiment(wxCommandEvent& event);
@@ -137,8 +166,11 @@ private:
     std::unique_ptr<EvoModel> mEvoModel;
     // A child window: wx destroys it with the frame; null while views are off.
     EvoView* mEvoView;
-    // The server model and the batch state join here.
+    // The server model joins here.
     wxString mOutputDirectory;
+    // The batch list and the batch log, kept by batch mode rather than by the
+    // window, so that the headless runner runs batches the same way.
+    std::unique_ptr<BatchMode> mBatchMode;
 
     // True once a close has begun: a second close only waits for the first.
     bool mClosing;

@@ -139,6 +139,8 @@ EvoModel* EvoModel::GetCurrentEvoModel()
 signed char EvoModel::StartWorker()
 {
     mEndRequested = false;
+    // Active before the worker can touch anything; the worker ends it.
+    mPaintGate.SetWorkerActive(true);
     mThread.reset(new IThread(this));
     wxThreadError error = mThread->Create();
     if (error == wxTHREAD_NO_ERROR)
@@ -149,6 +151,7 @@ signed char EvoModel::StartWorker()
         mThread->Delete();
         mThread->Wait();
         mThread.reset();
+        mPaintGate.SetWorkerActive(false);
     }
     return (signed char)error;
 }
@@ -246,7 +249,11 @@ bool EvoModel::ContinueRun()
     if (!thread || mEndRequested)
         return false;
     if (wxThread::This() == thread)
+    {
+        // The view may paint the job's objects now.
+        mPaintGate.Checkpoint();
         return thread->Proceed();
+    }
     return true;
 }
 
@@ -258,6 +265,7 @@ void EvoModel::Run()
         TestIndividual();
     else
         Evolve();
+    mPaintGate.SetWorkerActive(false);
 }
 
 void EvoModel::PostEvolutionStopped()
@@ -306,6 +314,8 @@ void EvoModel::Evolve()
 
     if (!mResume)
     {
+        // A new run draws a new fitness curve.
+        mFitnessHistory.Clear();
         RandomTools::Init(mSeed);
         if (mLogger)
             DeleteObserver(mLogger.get());
@@ -352,6 +362,10 @@ void EvoModel::Evolve()
 
         StatusLine(wxString::Format("Average fitness: %.3f, max fitness: %.3f.",
                                     (double)mPopulation->GetAvgFitness(), (double)mPopulation->GetMaxFitness()));
+        const float worst = mPopulation->GetWorstFitness();
+        mFitnessHistory.Append(generation, mPopulation->GetMaxFitness(), mPopulation->GetAvgFitness(),
+                               worst < Population::NO_WORST_FITNESS ? worst
+                                                                    : std::numeric_limits<float>::quiet_NaN());
         mResume = false;
         SetChanged();
         NotifyObservers();
@@ -682,6 +696,21 @@ void EvoModel::NotifyView()
     std::lock_guard<std::mutex> lock(mViewMutex);
     if (mEvoView && mEvoView->RequestUpdate())
         wxQueueEvent(mEvoView, new wxCommandEvent(wxEVT_MENU, ID_UPDATE_VIEW));
+}
+
+bool EvoModel::PaintJobObjects(const std::function<void()>& paint)
+{
+    return mPaintGate.Run(paint, PAINT_WAIT_MS);
+}
+
+bool EvoModel::SetTestInterrupt(signed char interrupt)
+{
+    // The worker deletes the test population under this lock when the test ends.
+    std::lock_guard<std::mutex> lock(mPaintMutex);
+    if (!mTestPopulation || !mThread)
+        return false;
+    mTestPopulation->SetInterrupt(interrupt);
+    return true;
 }
 
 void EvoModel::Paint(wxDC& dc, wxPoint& origin, wxSize& size)

@@ -2,6 +2,7 @@
 #define MORAVEL_EVOMODEL_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -9,9 +10,11 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "fitnesshistory.h"
 #include "ga/ievaluationcontext.h"
-#include "nn/nntypes.h"
 #include "exp/ievolutionsettings.h"
+#include "nn/nntypes.h"
+#include "paintgate.h"
 #include "utils/iloggable.h"
 #include "utils/irunnable.h"
 #include "utils/observable.h"
@@ -55,7 +58,12 @@ class wxDC;
 // and deletes the objects of a test when it ends; it does both under
 // mPaintMutex, which Paint holds while it reads them, so the view never
 // paints a population that is being deleted. The population guards the
-// statistics it paints by itself.
+// statistics it paints by itself. The robot, the experiment and the network
+// of the individual under evaluation, which the worker changes all the time
+// (and the network it deletes after every individual), are painted only
+// through PaintJobObjects: while the worker waits at one of its ContinueRun
+// calls, where none of them is half-changed. Code running in the worker
+// therefore calls ContinueRun only where those objects are complete.
 class EvoModel : public ILoggable,
                  public Observable,
                  public IRunnable,
@@ -124,6 +132,22 @@ public:
     // Draws the driver panel, then the population panel (the test
     // population during a population test) below it.
     void Paint(wxDC& dc, wxPoint& origin, wxSize& size);
+
+    // --- for the view (GUI thread) ---
+    // Runs `paint`, which may read the robot, the experiment and its
+    // network, at a moment when the worker cannot change them: at once while
+    // no job runs, else while the worker waits at its next ContinueRun.
+    // False (without running `paint`) when the worker does not get there
+    // within PAINT_WAIT_MS. `paint` must not call this again.
+    bool PaintJobObjects(const std::function<void()>& paint);
+    static const int PAINT_WAIT_MS = 50;
+    // Sets the interrupt of the population under test (1 previous, 2 next
+    // individual); false while no population test runs.
+    bool SetTestInterrupt(signed char interrupt);
+    // The best, average and worst fitness of every generation of the
+    // current run, or of the last one (cleared when a run starts that does
+    // not resume a paused one).
+    const FitnessHistory& GetFitnessHistory() const { return mFitnessHistory; }
 
     // --- IEvaluationContext ---
     unsigned int GetLifetime() override { return mLifetime; }
@@ -234,6 +258,9 @@ private:
     std::mutex mPaintMutex;
     // Guards mEvoView against NotifyView on the worker.
     std::mutex mViewMutex;
+    // Holds the worker at ContinueRun while the view paints the job's objects.
+    PaintGate mPaintGate;
+    FitnessHistory mFitnessHistory;
 
     static std::atomic<EvoModel*> mCurEvoModel;
 };

@@ -1,0 +1,210 @@
+// Entry point of moravel-batch, the headless batch runner: runs a batch file
+// or a single settings file without a window (and without a display: only
+// wxWidgets' base library is initialised, never the GUI toolkit).
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <wx/ffile.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include "batchmode.h"
+#include "headlessrunner.h"
+
+namespace
+{
+
+const char* const kUsage =
+    "Usage:\n"
+    "  moravel-batch [--quiet] [--pause SECONDS] FILE.ibatch\n"
+    "  moravel-batch [--quiet] FILE.iconf [--output DIR]\n"
+    "  moravel-batch --help\n"
+    "\n"
+    "Runs Moravel evolutions without a window or display.\n"
+    "\n"
+    "FILE.ibatch  A batch file: one settings file path per line, used as written\n"
+    "             (relative paths are relative to the working directory). It runs\n"
+    "             exactly as File > Load batch file does in the window: each listed\n"
+    "             settings file is loaded and evolved into a new directory named by\n"
+    "             the settings file's path with the first free number appended\n"
+    "             (runs/a.iconf -> runs/a.iconf0, then runs/a.iconf1, ...); the batch\n"
+    "             log is FILE.ibatch.log (appended to). Lines naming missing files\n"
+    "             are reported and skipped.\n"
+    "FILE.iconf   A settings file, run once. Its output goes to DIR (created when\n"
+    "             missing; files of an earlier run there are replaced, evorun.log is\n"
+    "             appended to), by default to a new directory named as in a batch.\n"
+    "             No batch log is written.\n"
+    "\n"
+    "Options:\n"
+    "  --pause SECONDS  Wait before each batch experiment (default 5, as the window\n"
+    "                   does).\n"
+    "  --output DIR     Output directory of a single settings file.\n"
+    "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
+    "                   individual); error lines, fatal errors, questions, progress\n"
+    "                   and summary lines are still written.\n"
+    "  --help           Show this text.\n"
+    "\n"
+    "Files ending in .ibatch are batch files and files ending in .iconf settings\n"
+    "files; any other file is taken as a settings file when it starts with '<'.\n"
+    "\n"
+    "Output: the status lines the window's log would show (error lines end with\n"
+    "\" Error code: N\"), one progress line per generation (average and best fitness,\n"
+    "time elapsed and left), every question the program asks with the answer it\n"
+    "gets when nobody is there (No on a Yes/No box, so a failed connection is not\n"
+    "retried; OK on an information box; Cancel elsewhere), and at the end one line\n"
+    "per experiment with its output directory and result.\n"
+    "\n"
+    "Ctrl-C (or SIGTERM) stops the running evolution cleanly: the files of every\n"
+    "finished generation stay complete, and no further experiment starts. A second\n"
+    "Ctrl-C quits at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    every experiment ran to its end\n"
+    "  1    an experiment ended with a fatal error or did not start (missing or\n"
+    "       unloadable settings file, output directory not created, start failed)\n"
+    "  2    bad command line, or the batch or settings file cannot be read\n"
+    "  130  stopped by Ctrl-C or SIGTERM\n";
+
+std::atomic<HeadlessRunner*> gRunner{nullptr};
+
+// Only sets the runner's stop request (a lock-free atomic); the main loop
+// does the stopping. The handler is reset by the first signal, so a second
+// one ends the program the ordinary way.
+extern "C" void OnStopSignal(int)
+{
+    if (HeadlessRunner* runner = gRunner.load())
+        runner->RequestStop();
+}
+
+void InstallStopHandlers()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void RemoveStopHandlers()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether `path` names a settings file (else a batch file).
+bool IsSettingsFile(const std::string& path)
+{
+    if (EndsWith(path, ".iconf"))
+        return true;
+    if (EndsWith(path, ".ibatch"))
+        return false;
+    // A settings file starts with its first tag; a batch file with a path.
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    int c;
+    do
+        c = std::fgetc(file);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    std::fclose(file);
+    return c == '<';
+}
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "moravel-batch: %s\n\n%s", message.c_str(), kUsage);
+    return HeadlessRunner::EXIT_BAD_INPUT;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string file;
+    std::string output;
+    bool haveOutput = false;
+    bool quiet = false;
+    double pauseSeconds = BatchMode::DEFAULT_PAUSE_MS / 1000.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--quiet" || arg == "-q")
+        {
+            quiet = true;
+            continue;
+        }
+        if (arg == "--output" || arg == "--pause")
+        {
+            if (i + 1 >= argc)
+                return UsageError(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--output")
+            {
+                output = value;
+                haveOutput = true;
+                continue;
+            }
+            char* end = nullptr;
+            pauseSeconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(pauseSeconds >= 0.0) || pauseSeconds > 86400.0)
+                return UsageError("--pause needs a number of seconds from 0 to 86400, not \"" + value + "\"");
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-')
+            return UsageError("unknown option " + arg);
+        if (!file.empty())
+            return UsageError("only one file can be run, got \"" + file + "\" and \"" + arg + "\"");
+        file = arg;
+    }
+    if (file.empty())
+        return UsageError("no batch or settings file given");
+    const bool settings = IsSettingsFile(file);
+    if (haveOutput && !settings)
+        return UsageError("--output applies to a settings file only; a batch names its own directories");
+    if (haveOutput && output.empty())
+        return UsageError("--output needs a directory");
+
+    // The base library only: no display is needed or opened.
+    wxInitializer initializer;
+    if (!initializer.IsOk())
+    {
+        std::fprintf(stderr, "moravel-batch: couldn't initialise wxWidgets.\n");
+        return HeadlessRunner::EXIT_BAD_INPUT;
+    }
+    // The library's own messages go to standard error, not to a dialog.
+    wxLog::SetActiveTarget(new wxLogStderr());
+
+    int status = 0;
+    {
+        HeadlessRunner runner(stdout);
+        runner.SetQuiet(quiet);
+        gRunner = &runner;
+        InstallStopHandlers();
+        const wxString path = wxString::FromUTF8(file.c_str());
+        if (settings)
+            status = runner.RunSettings(path, wxString::FromUTF8(output.c_str()));
+        else
+            status = runner.RunBatch(path, (unsigned long)(pauseSeconds * 1000.0 + 0.5));
+        RemoveStopHandlers();
+        gRunner = nullptr;
+    }
+    delete wxLog::SetActiveTarget(nullptr);
+    return status;
+}

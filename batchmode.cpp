@@ -1,0 +1,244 @@
+#include "batchmode.h"
+
+#include <wx/datetime.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/textfile.h>
+
+#include "ibatchhost.h"
+#include "utils/statusline.h"
+
+namespace
+{
+// Local date and time as the batch log shows them.
+wxString Now()
+{
+    return wxDateTime::Now().Format("%c");
+}
+}
+
+BatchMode::BatchMode(IBatchHost* host, unsigned long pauseMs) : mHost(host), mPauseMs(pauseMs), mActive(false) {}
+
+BatchMode::~BatchMode()
+{
+    CloseLog();
+}
+
+wxString BatchMode::NextOutputDirectory(const wxString& settingsPath)
+{
+    // A plain file of the name is in the way just as a directory is: it
+    // could never be created, and the experiment would be skipped forever.
+    for (unsigned long n = 0;; ++n)
+    {
+        wxString candidate = settingsPath + wxString::Format("%lu", n);
+        if (!wxFileName::Exists(candidate, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+            return candidate;
+    }
+}
+
+void BatchMode::LoadBatchFile(const wxString& path)
+{
+    StatusLine("Reading batchFile : " + path);
+
+    // A batch that is replaced ends without a finishing line.
+    CloseLog();
+    mActive = false;
+    mPending.clear();
+    mRecordIndex.clear();
+    mRecords.clear();
+
+    wxTextFile file;
+    bool opened = false;
+    {
+        wxLogNull quiet;
+        opened = wxFileExists(path) && file.Open(path);
+    }
+    if (!opened)
+    {
+        StatusLine("Couldn't open file" + QuotedPath(path) + " for reading.");
+    }
+    else
+    {
+        mActive = true;
+        OpenLog(LogPath(path));
+        WriteLog("Log started at " + Now() + "\n");
+        const size_t count = file.GetLineCount();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const wxString line = file.GetLine(i);
+            BatchRecord record;
+            record.settingsPath = line;
+            if (wxFileExists(line))
+            {
+                record.outcome = BATCH_CANCELLED; // until its turn comes
+                mRecords.push_back(record);
+                mPending.push_back(line);
+                mRecordIndex.push_back(mRecords.size() - 1);
+                StatusLine("Added Experiment " + line);
+                WriteLog("Added Experiment " + line + "\n");
+            }
+            else
+            {
+                record.outcome = BATCH_MISSING;
+                mRecords.push_back(record);
+                // The last line is reported in other words.
+                const bool last = i + 1 == count;
+                StatusLine("The file" + QuotedPath(line) + (last ? " doesn't exist " : " doesn't seem to exist "));
+            }
+        }
+        file.Close();
+    }
+
+    StatusLine("End of batchFile");
+    mHost->EnableStopBatch(true);
+    RunNextExperiment();
+}
+
+void BatchMode::RunNextExperiment()
+{
+    while (true)
+    {
+        if (!mActive || mPending.empty())
+        {
+            Finish();
+            return;
+        }
+
+        const wxString settings = mPending.front();
+        const wxString directory = NextOutputDirectory(settings);
+        bool created = false;
+        {
+            wxLogNull quiet;
+            created = wxMkdir(directory, wxS_DIR_DEFAULT);
+        }
+        if (!created)
+        {
+            StatusLine("Unable to create directory : " + directory);
+            WriteLog(Now() + "ER Unable to create directory : " + directory + "\n");
+            SetOutcome(BATCH_NO_DIRECTORY, wxString());
+            mPending.pop_front();
+            mRecordIndex.pop_front();
+            continue;
+        }
+
+        mHost->SetRunOutputDirectory(directory);
+        StatusLine("Output directory set to " + directory);
+        WriteLog(Now() + " -- Output directory set to " + directory + "\n");
+        WriteLog(Now() + " -- Loading Settings : " + settings + "\n");
+        if (!mHost->LoadSettingsFile(settings))
+        {
+            // Running with whatever settings happen to be current would put
+            // another experiment's results under this file's name.
+            StatusLine("BatchMode - Couldn't load settings from" + QuotedPath(settings) + ", experiment skipped.");
+            WriteLog(Now() + "ER Unable to load settings : " + settings + "\n");
+            {
+                wxLogNull quiet;
+                wxRmdir(directory); // still empty
+            }
+            SetOutcome(BATCH_NOT_LOADED, wxString());
+            mPending.pop_front();
+            mRecordIndex.pop_front();
+            continue;
+        }
+
+        if (!mHost->WaitBeforeRun(mPauseMs))
+        {
+            StopBatch();
+            return;
+        }
+
+        WriteLog(Now() + " -- Running evolution for " + settings + "\n");
+        if (!mHost->StartEvolution())
+        {
+            // No end notice will come for a run that never began.
+            WriteLog(Now() + "ER Unable to start evolution for " + settings + "\n");
+            SetOutcome(BATCH_NOT_STARTED, directory);
+            mPending.pop_front();
+            mRecordIndex.pop_front();
+            continue;
+        }
+        SetOutcome(BATCH_STARTED, directory);
+        return;
+    }
+}
+
+void BatchMode::NotifyExperimentFinished()
+{
+    if (!mActive)
+        return;
+    if (!mPending.empty())
+    {
+        mPending.pop_front();
+        mRecordIndex.pop_front();
+    }
+    RunNextExperiment();
+}
+
+void BatchMode::StopBatch()
+{
+    // Without a list the end notice of the stopped run starts nothing.
+    mActive = false;
+    mPending.clear();
+    mRecordIndex.clear();
+    mHost->StopEvolution();
+    mHost->EnableStopBatch(false);
+    StatusLine("BatchMode finished : Stopped by user.");
+    WriteLog(Now() + "BatchMode finished : Stopped by user" + "\n");
+    CloseLog();
+    mHost->RestoreOutputDirectory();
+}
+
+void BatchMode::Finish()
+{
+    StatusLine("BatchMode finished : No more experiment to launch.");
+    WriteLog(Now() + " -- BatchMode finished : No more experiment to launch." + "\n");
+    mHost->EnableStopBatch(false);
+    mActive = false;
+    mPending.clear();
+    mRecordIndex.clear();
+    CloseLog();
+    mHost->RestoreOutputDirectory();
+}
+
+void BatchMode::SetOutcome(BatchOutcome outcome, const wxString& outputDirectory)
+{
+    if (mRecordIndex.empty())
+        return;
+    BatchRecord& record = mRecords[mRecordIndex.front()];
+    record.outcome = outcome;
+    record.outputDirectory = outputDirectory;
+}
+
+void BatchMode::OpenLog(const wxString& path)
+{
+    std::unique_ptr<wxFFile> log = std::make_unique<wxFFile>();
+    bool opened = false;
+    {
+        wxLogNull quiet;
+        opened = log->Open(path, "a");
+    }
+    if (opened)
+        mLog = std::move(log);
+    else
+        StatusLine("BatchMode - Couldn't open the batch log" + QuotedPath(path) + " for appending.");
+}
+
+void BatchMode::CloseLog()
+{
+    if (!mLog)
+        return;
+    mLog->Close();
+    mLog.reset();
+}
+
+void BatchMode::WriteLog(const wxString& text)
+{
+    if (!mLog)
+        return;
+    // Flushed line by line: the log tells what happened even when the
+    // program ends abruptly.
+    mLog->Write(text);
+    mLog->Flush();
+}

@@ -1,0 +1,285 @@
+#include "headlessrunner.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <wx/app.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "evomodel.h"
+#include "menuids.h"
+#include "modelsettings.h"
+#include "register.h"
+#include "settingsfile.h"
+#include "utils/prompt.h"
+#include "utils/statusline.h"
+
+namespace
+{
+// How often the runner looks for posted events and stop requests.
+const unsigned long kPollMs = 10;
+
+wxString OutcomeText(BatchOutcome outcome)
+{
+    switch (outcome)
+    {
+    case BATCH_MISSING:
+        return "not run, the file does not exist";
+    case BATCH_NO_DIRECTORY:
+        return "not run, the output directory could not be created";
+    case BATCH_NOT_LOADED:
+        return "not run, the settings could not be loaded";
+    case BATCH_NOT_STARTED:
+        return "not run, the evolution did not start";
+    case BATCH_CANCELLED:
+        return "not run, the batch was stopped";
+    case BATCH_STARTED:
+    default:
+        return "finished";
+    }
+}
+}
+
+HeadlessRunner::HeadlessRunner(std::FILE* out)
+    : mWriter(out),
+      mSink(&mWriter),
+      mPrompt(&mWriter),
+      mProgress(&mWriter),
+      mPreviousSink(nullptr),
+      mPreviousPrompt(nullptr),
+      mStopRequested(false),
+      mInterrupted(false),
+      mRunning(false),
+      mFatalCountAtStart(0)
+{
+    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop request");
+    mPreviousSink = SetStatusSink(&mSink);
+    mPreviousPrompt = SetPrompt(&mPrompt);
+    Bind(wxEVT_MENU, &HeadlessRunner::OnEvolutionStopped, this, ID_EVOLUTION_STOPPED);
+
+    Register::RegisterAll();
+    mDefaultOutputDirectory = wxGetCwd() + "/data";
+    mModelSettings = std::make_unique<ModelSettings>(this, mDefaultOutputDirectory);
+    mEvoModel = std::make_unique<EvoModel>(mModelSettings.get());
+}
+
+HeadlessRunner::~HeadlessRunner()
+{
+    // A worker must not outlive the objects it uses.
+    if (mEvoModel)
+    {
+        PromptCancelScope cancelQuestions;
+        mEvoModel->Stop();
+        mEvoModel.reset();
+    }
+    mBatch.reset();
+    mModelSettings.reset();
+    SetPrompt(mPreviousPrompt);
+    SetStatusSink(mPreviousSink);
+}
+
+// --- the work ---
+
+int HeadlessRunner::RunBatch(const wxString& batchPath, unsigned long pauseMs)
+{
+    bool readable = false;
+    {
+        wxLogNull quiet;
+        readable = wxFileExists(batchPath) && wxFile::Access(batchPath, wxFile::read);
+    }
+    mBatch = std::make_unique<BatchMode>(this, pauseMs);
+    mFailedRuns.clear();
+    mStoppedRun.clear();
+    // Reported and ended by the batch itself when the file cannot be read.
+    mBatch->LoadBatchFile(batchPath);
+    WaitForRuns();
+
+    int status = EXIT_ALL_DONE;
+    for (const BatchRecord& record : mBatch->GetRecords())
+    {
+        wxString result = OutcomeText(record.outcome);
+        if (record.outcome == BATCH_STARTED && RunFailed(record.outputDirectory))
+            result = "ended with a fatal error";
+        else if (record.outcome == BATCH_STARTED && record.outputDirectory == mStoppedRun)
+            result = "stopped";
+        WriteSummaryLine(record.settingsPath, record.outputDirectory, result);
+        if (record.outcome != BATCH_STARTED || RunFailed(record.outputDirectory))
+            status = EXIT_FAILED;
+    }
+    if (!readable)
+        status = EXIT_BAD_INPUT;
+    if (mInterrupted)
+        status = EXIT_INTERRUPTED;
+    mWriter.WriteLine("moravel-batch: batch log " + BatchMode::LogPath(batchPath));
+    mBatch.reset();
+    return status;
+}
+
+int HeadlessRunner::RunSettings(const wxString& settingsPath, const wxString& outputDirectory)
+{
+    mFailedRuns.clear();
+    mStoppedRun.clear();
+    if (!LoadSettingsFile(settingsPath))
+    {
+        WriteSummaryLine(settingsPath, wxString(), OutcomeText(BATCH_NOT_LOADED));
+        return wxFileExists(settingsPath) ? EXIT_FAILED : EXIT_BAD_INPUT;
+    }
+
+    wxString directory = outputDirectory.empty() ? BatchMode::NextOutputDirectory(settingsPath) : outputDirectory;
+    bool ready = false;
+    {
+        wxLogNull quiet;
+        ready = wxDirExists(directory) || wxFileName::Mkdir(directory, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    }
+    if (!ready)
+    {
+        StatusLine("Unable to create directory : " + directory);
+        WriteSummaryLine(settingsPath, directory, OutcomeText(BATCH_NO_DIRECTORY));
+        return EXIT_FAILED;
+    }
+    SetRunOutputDirectory(directory);
+    StatusLine("Output directory set to " + directory);
+
+    if (TakeStopRequest() || !StartEvolution())
+    {
+        WriteSummaryLine(settingsPath, directory, OutcomeText(mInterrupted ? BATCH_CANCELLED : BATCH_NOT_STARTED));
+        return mInterrupted ? EXIT_INTERRUPTED : EXIT_FAILED;
+    }
+    WaitForRuns();
+
+    wxString result = RunFailed(directory)          ? "ended with a fatal error"
+                      : mStoppedRun == directory ? "stopped"
+                                                 : "finished";
+    WriteSummaryLine(settingsPath, directory, result);
+    if (mInterrupted)
+        return EXIT_INTERRUPTED;
+    return RunFailed(directory) ? EXIT_FAILED : EXIT_ALL_DONE;
+}
+
+void HeadlessRunner::WaitForRuns()
+{
+    while (mRunning)
+    {
+        if (TakeStopRequest())
+        {
+            mStoppedRun = mRunDirectory;
+            if (mBatch && mBatch->IsActive())
+                mBatch->StopBatch();
+            else
+                StopEvolution();
+        }
+        // The end notice of a run (posted by its worker) is handled here; in
+        // a batch its handler starts the next experiment.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->ProcessPendingEvents();
+        else
+            ProcessPendingEvents();
+        if (mRunning)
+            wxMilliSleep(kPollMs);
+    }
+}
+
+bool HeadlessRunner::TakeStopRequest()
+{
+    if (!mStopRequested.exchange(false))
+        return false;
+    if (!mInterrupted)
+        mWriter.WriteLine("moravel-batch: stop requested, ending the running evolution "
+                          "(a second Ctrl-C quits at once).");
+    mInterrupted = true;
+    return true;
+}
+
+void HeadlessRunner::OnEvolutionStopped(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    mEvoModel->CleanUp();
+    // Every line of the run has been written by now: the worker reports
+    // before it posts its end notice.
+    if (mSink.GetFatalCount() != mFatalCountAtStart)
+        mFailedRuns.push_back(mRunDirectory);
+    mRunning = false;
+    if (mBatch)
+        mBatch->NotifyExperimentFinished();
+}
+
+bool HeadlessRunner::RunFailed(const wxString& directory) const
+{
+    return std::find(mFailedRuns.begin(), mFailedRuns.end(), directory) != mFailedRuns.end();
+}
+
+void HeadlessRunner::WriteSummaryLine(const wxString& settingsPath, const wxString& directory, const wxString& result)
+{
+    wxString line = "moravel-batch: " + settingsPath;
+    if (!directory.empty())
+        line << " -> " << directory;
+    line << ": " << result;
+    mWriter.WriteLine(line);
+}
+
+// --- IBatchHost ---
+
+void HeadlessRunner::SetRunOutputDirectory(const wxString& directory)
+{
+    mModelSettings->SetOutputDirectory(directory);
+}
+
+bool HeadlessRunner::LoadSettingsFile(const wxString& path)
+{
+    if (SettingsFile::Load(path, mModelSettings.get(), mEvoModel.get()) != SETTINGS_OK)
+        return false;
+    StatusLine("Loaded settings from " + path);
+    return true;
+}
+
+bool HeadlessRunner::WaitBeforeRun(unsigned long ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (TakeStopRequest())
+            return false;
+        wxMilliSleep(std::min<unsigned long>(kPollMs, ms));
+    }
+    return !TakeStopRequest();
+}
+
+bool HeadlessRunner::StartEvolution()
+{
+    mProgress.Begin(mEvoModel.get());
+    mFatalCountAtStart = mSink.GetFatalCount();
+    mRunDirectory = mModelSettings->GetOutputDirectory();
+    const signed char code = mEvoModel->IsPaused() ? mEvoModel->Resume() : mEvoModel->Start();
+    if (code != 0)
+    {
+        mEvoModel->DeleteObserver(&mProgress);
+        StatusLineErr("Couldn't launch evolution.", code);
+        return false;
+    }
+    StatusLine("Started evolution.");
+    mRunning = true;
+    return true;
+}
+
+void HeadlessRunner::StopEvolution()
+{
+    if (mEvoModel->IsRunning() || mEvoModel->IsPaused())
+        mEvoModel->Stop();
+    else
+        StatusLine("Evolution isn't running or paused.");
+}
+
+void HeadlessRunner::EnableStopBatch(bool)
+{
+    // There is no menu; a stop request (Ctrl-C) stops the batch.
+}
+
+void HeadlessRunner::RestoreOutputDirectory()
+{
+    mModelSettings->SetOutputDirectory(mDefaultOutputDirectory);
+}

@@ -1,0 +1,118 @@
+#ifndef MORAVEL_HEADLESSRUNNER_H
+#define MORAVEL_HEADLESSRUNNER_H
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "batchmode.h"
+#include "consoleprompt.h"
+#include "consolestatussink.h"
+#include "consolewriter.h"
+#include "ibatchhost.h"
+#include "runprogress.h"
+
+class EvoModel;
+class IPrompt;
+class IStatusSink;
+class ModelSettings;
+
+// Runs evolutions without a window: a batch file exactly as the window's
+// batch mode does (same output directories, batch log and run files), or a
+// single settings file. Status lines and the questions asked (with the
+// answers they get when nobody is there) go to the console, with one progress
+// line per generation.
+//
+// The runner is the handler of the events the evolution driver posts (it is
+// the "controller" of its model settings); RunBatch and RunSettings handle
+// them until the work is done. All calls on the thread that created the
+// runner, except RequestStop.
+class HeadlessRunner : public wxEvtHandler, public IBatchHost
+{
+public:
+    // Exit statuses of RunBatch and RunSettings.
+    enum
+    {
+        EXIT_ALL_DONE = 0,     // every experiment ran to its end
+        EXIT_FAILED = 1,       // an experiment ended with a fatal error or did not start
+        EXIT_BAD_INPUT = 2,    // the batch or settings file cannot be read
+        EXIT_INTERRUPTED = 130 // stopped on request (Ctrl-C)
+    };
+
+    // Writes to `out` (borrowed, normally standard output). Installs its
+    // status sink and prompt for its lifetime, registers the program's
+    // components and creates the models.
+    explicit HeadlessRunner(std::FILE* out);
+    ~HeadlessRunner() override;
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
+
+    // Runs the batch with `pauseMs` before each experiment; returns when the
+    // batch has ended.
+    int RunBatch(const wxString& batchPath, unsigned long pauseMs = BatchMode::DEFAULT_PAUSE_MS);
+    // Runs one settings file into `outputDirectory` (created when missing),
+    // or, when it is empty, into the settings path with the first free
+    // number appended, as a batch would.
+    int RunSettings(const wxString& settingsPath, const wxString& outputDirectory);
+
+    // Asks the running work to stop: the running evolution ends cleanly and
+    // nothing further starts. Safe from a signal handler and any thread.
+    void RequestStop() { mStopRequested.store(true); }
+
+    // Leaves out the plain status lines (the errors, questions, progress
+    // and summary lines stay).
+    void SetQuiet(bool quiet) { mSink.SetQuiet(quiet); }
+
+    ModelSettings* GetModelSettings() const { return mModelSettings.get(); }
+    EvoModel* GetEvoModel() const { return mEvoModel.get(); }
+    ConsoleWriter& GetWriter() { return mWriter; }
+
+    // --- IBatchHost ---
+    void SetRunOutputDirectory(const wxString& directory) override;
+    bool LoadSettingsFile(const wxString& path) override;
+    bool WaitBeforeRun(unsigned long ms) override;
+    bool StartEvolution() override;
+    void StopEvolution() override;
+    void EnableStopBatch(bool enable) override;
+    void RestoreOutputDirectory() override;
+
+private:
+    void OnEvolutionStopped(wxCommandEvent& event);
+    // Handles the posted events until no run is going, and passes a stop
+    // request on.
+    void WaitForRuns();
+    // Takes a pending stop request once; true when there was one.
+    bool TakeStopRequest();
+    void WriteSummaryLine(const wxString& settingsPath, const wxString& directory, const wxString& result);
+    bool RunFailed(const wxString& directory) const;
+
+    ConsoleWriter mWriter;
+    ConsoleStatusSink mSink;
+    ConsolePrompt mPrompt;
+    RunProgress mProgress;
+    IStatusSink* mPreviousSink;
+    IPrompt* mPreviousPrompt;
+
+    std::unique_ptr<ModelSettings> mModelSettings;
+    std::unique_ptr<EvoModel> mEvoModel;
+    std::unique_ptr<BatchMode> mBatch;
+    // Where output goes outside a batch (the working directory + "/data").
+    wxString mDefaultOutputDirectory;
+
+    std::atomic<bool> mStopRequested;
+    bool mInterrupted;
+    // A run has started and its end notice is still to come.
+    bool mRunning;
+    wxString mRunDirectory;
+    unsigned int mFatalCountAtStart;
+    // Output directories of the runs that ended with a fatal error.
+    std::vector<wxString> mFailedRuns;
+    // Output directory of the run a stop request ended.
+    wxString mStoppedRun;
+};
+
+#endif

@@ -1,0 +1,416 @@
+// Evolution of obstacle avoidance without hardware: the moravel-arena program
+// plays a Khepera in lockstep mode behind a pseudo-terminal, and the
+// evolution driver evolves perceptrons for the "Infrared Braitenberg"
+// experiment through the real Serial Port link, as a user would run it.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/filefn.h>
+
+#include "comm/serialport.h"
+#include "evomodel.h"
+#include "exp/kheperaexperiment.h"
+#include "ga/genome.h"
+#include "ga/individual.h"
+#include "ga/population.h"
+#include "menuids.h"
+#include "modelsettings.h"
+#include "register.h"
+#include "robot/khepera.h"
+#include "support/capturestatus.h"
+#include "support/tempdir.h"
+#include "utils/randomtools.h"
+
+namespace
+{
+// moravel-arena in a child process, linked at a path; ended with SIGTERM.
+class ArenaProcess
+{
+public:
+    ArenaProcess(const std::string& link, unsigned seed)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0)
+        {
+            dup2(out[1], 1);
+            close(out[0]);
+            const std::string seedText = std::to_string(seed);
+            const char* argv[] = {MORAVEL_ARENA_EXE, "--mode", "lockstep", "--seed", seedText.c_str(),
+                                  "--link", link.c_str(), nullptr};
+            execv(MORAVEL_ARENA_EXE, const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        close(out[1]);
+        mOut = out[0];
+    }
+    ~ArenaProcess()
+    {
+        if (mPid > 0)
+        {
+            kill(mPid, SIGTERM);
+            int status;
+            for (int i = 0; i < 500 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(mPid, SIGKILL);
+            waitpid(mPid, &status, 0);
+        }
+        if (mOut >= 0)
+            close(mOut);
+    }
+    ArenaProcess(const ArenaProcess&) = delete;
+    ArenaProcess& operator=(const ArenaProcess&) = delete;
+
+    // Waits for the start lines; the second one tells that the link exists.
+    bool WaitUntilLinked()
+    {
+        std::string printed;
+        while (printed.find("linked as") == std::string::npos || printed.back() != '\n')
+        {
+            pollfd p{mOut, POLLIN, 0};
+            char c;
+            if (mOut < 0 || poll(&p, 1, 10000) <= 0 || read(mOut, &c, 1) != 1)
+                return false;
+            printed += c;
+        }
+        return true;
+    }
+
+private:
+    pid_t mPid = -1;
+    int mOut = -1;
+};
+
+// The window's part: answers the end notice of a run with CleanUp.
+class StopListener : public wxEvtHandler
+{
+public:
+    StopListener() { Bind(wxEVT_MENU, &StopListener::OnStopped, this, ID_EVOLUTION_STOPPED); }
+    void OnStopped(wxCommandEvent&)
+    {
+        ++stopped;
+        if (evoModel)
+            evoModel->CleanUp();
+    }
+    EvoModel* evoModel = nullptr;
+    int stopped = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// The numbers of a line of blank- or tab-separated values; empty when any
+// field is not a number.
+std::vector<double> Numbers(const std::string& line)
+{
+    std::vector<double> values;
+    std::istringstream in(line);
+    std::string field;
+    while (in >> field)
+    {
+        char* end = nullptr;
+        const double v = std::strtod(field.c_str(), &end);
+        if (end == field.c_str() || *end != '\0')
+            return std::vector<double>();
+        values.push_back(v);
+    }
+    return values;
+}
+
+// The records of a log file: the lines that hold only numbers.
+std::vector<std::vector<double>> Records(const wxString& path)
+{
+    std::vector<std::vector<double>> records;
+    for (const std::string& line : Lines(TempDir::Read(path)))
+    {
+        std::vector<double> values = Numbers(line);
+        if (!values.empty())
+            records.push_back(values);
+    }
+    return records;
+}
+
+// (generation, average, maximum) of each run-log line.
+struct GenerationResult
+{
+    int generation;
+    double average;
+    double best;
+};
+
+std::vector<GenerationResult> RunLog(const wxString& path)
+{
+    std::vector<GenerationResult> rows;
+    for (const std::string& line : Lines(TempDir::Read(path)))
+    {
+        int g;
+        double avg, max;
+        if (std::sscanf(line.c_str(), "%d\t%lf\t%lf\t", &g, &avg, &max) == 3)
+            rows.push_back(GenerationResult{g, avg, max});
+    }
+    return rows;
+}
+
+// The experiment's score of one cycle, from the measured wheel speeds.
+double CycleFitness(double speedLeft, double speedRight, double motorScale)
+{
+    const double vl = speedLeft / motorScale, vr = speedRight / motorScale;
+    return 0.1 * (std::fabs(vl) + std::fabs(vr)) / 2 + 0.5 * (1 - std::fabs(vl - vr) / 2) +
+           0.4 * (std::max(vl, 0.0) + std::max(vr, 0.0)) / 2;
+}
+
+// A Khepera behind the arena, reached through the Serial Port link at the
+// arena's link path, with the "Infrared Braitenberg" experiment and the
+// perceptron: the program's own defaults with the link set to the arena.
+class ArenaEvolutionTest : public ::testing::Test
+{
+protected:
+    void SetUpRun(unsigned seed, unsigned short populationSize, unsigned short generations, unsigned lifetime,
+                  unsigned short epochs)
+    {
+        Register::RegisterAll();
+        link = std::string(dir.File("khepera").utf8_str());
+        arena.reset(new ArenaProcess(link, seed));
+        ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
+        output = dir.File("run");
+        ASSERT_TRUE(wxMkdir(output));
+        settings.reset(new ModelSettings(&listener, output));
+        SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
+        ASSERT_TRUE(port);
+        port->SetCommPort(wxString::FromUTF8(link.c_str()));
+        ASSERT_TRUE(dynamic_cast<Khepera*>(settings->GetRobot()));
+        ASSERT_TRUE(dynamic_cast<KheperaExperiment*>(settings->GetExperiment()));
+        evo.reset(new EvoModel(settings.get()));
+        listener.evoModel = evo.get();
+        evo->SetEvoMode(SIMULATION);
+        evo->SetSeed(seed);
+        evo->SetNumGenerations(generations);
+        evo->SetLifetime(lifetime);
+        evo->SetNumEpochs(epochs);
+        // The first population is drawn on this thread: seed it as well, so
+        // that a run does not depend on what ran before it in this process.
+        RandomTools::Init(seed);
+        evo->NewPopulation(populationSize);
+    }
+
+    void TearDown() override
+    {
+        if (evo)
+            evo->Stop();
+        listener.evoModel = nullptr;
+        evo.reset();
+        settings.reset();
+        arena.reset();
+    }
+
+    // Starts the run and handles the posted events until its end notice.
+    void RunToEnd(int timeoutSeconds = 120)
+    {
+        ASSERT_EQ(0, evo->Start());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        while (listener.stopped == 0)
+        {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "the run did not end\n" << status.Dump();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    wxString Out(const wxString& name) const { return output + "/" + name; }
+
+    // Lines reporting an error (the form StatusLineErr gives them).
+    std::vector<wxString> ErrorLines() const
+    {
+        std::vector<wxString> errors;
+        for (const wxString& line : status.Lines())
+            if (line.Contains(" Error code: "))
+                errors.push_back(line);
+        return errors;
+    }
+
+    CaptureStatus status;
+    TempDir dir;
+    std::string link;
+    wxString output;
+    std::unique_ptr<ArenaProcess> arena;
+    StopListener listener;
+    std::unique_ptr<ModelSettings> settings;
+    std::unique_ptr<EvoModel> evo;
+};
+
+// Genome of a perceptron whose four outputs are equal for every input (all
+// weights the same): both wheel commands are 0 and the robot stands.
+void MakeStanding(Individual* individual)
+{
+    Genome* genome = individual->GetGenome();
+    for (unsigned short i = 0; i < genome->GetLength(); ++i)
+        genome->SetValue(i, 0);
+}
+
+// Genome of a perceptron that drives straight ahead whatever it senses:
+// outputs 0 and 2 (forward) get the largest weights and biases, outputs 1
+// and 3 (backward) the smallest, so each wheel gets at least 16 of the 20
+// speed units, and the robot ends up pushing against a wall.
+void MakeForward(Individual* individual, unsigned bits)
+{
+    const unsigned inputs = KheperaExperiment::NUM_INPUTS, outputs = KheperaExperiment::NUM_OUTPUTS;
+    Genome* genome = individual->GetGenome();
+    for (unsigned k = 0; k < outputs * (inputs + 1); ++k)
+    {
+        // Weight k: output k / inputs for the input weights, then one bias per output.
+        const unsigned output = k < outputs * inputs ? k / inputs : k - outputs * inputs;
+        const unsigned char bit = output % 2 == 0 ? 1 : 0;
+        for (unsigned b = 0; b < bits; ++b)
+            genome->SetValue((unsigned short)(k * bits + b), bit);
+    }
+}
+} // namespace
+
+TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndScoringMeasuredWheelSpeeds)
+{
+    const unsigned short size = 6, generations = 2, epochs = 2;
+    const unsigned lifetime = 10; // s: 100 cycles of 100 ms
+    const int cycles = 100, reflexCycles = KheperaExperiment::REFLEX_CYCLES;
+    SetUpRun(3, size, generations, lifetime, epochs);
+    if (HasFatalFailure())
+        return;
+    Population* population = evo->GetPopulation();
+    MakeStanding(population->GetIndividual(0));
+    MakeForward(population->GetIndividual(1), 6);
+    settings->SetObserveRobot(true, dir.File("robot.log"));
+
+    RunToEnd();
+    settings->SetObserveRobot(false, wxString());
+    ASSERT_TRUE(status.Has("Evolution finished.")) << status.Dump();
+    EXPECT_TRUE(ErrorLines().empty()) << status.Dump();
+
+    // Every generation's files.
+    for (int g = 0; g <= generations; ++g)
+    {
+        const std::vector<std::string> pop = Lines(TempDir::Read(Out(wxString::Format("%03d.pop", g))));
+        ASSERT_EQ(size + 1u, pop.size()) << g;
+        EXPECT_EQ(std::to_string(size) + " " + std::to_string(g), pop[0]);
+    }
+    const std::vector<GenerationResult> runLog = RunLog(Out("evorun.log"));
+    ASSERT_EQ(generations, runLog.size());
+    std::vector<std::vector<std::vector<double>>> generationLogs;
+    for (int g = 0; g < generations; ++g)
+    {
+        EXPECT_EQ(g, runLog[g].generation);
+        EXPECT_EQ(1u, Lines(TempDir::Read(Out(wxString::Format("best%03d.ind", g)))).size()) << g;
+        // "k cycles0 cycles1 fitness0 fitness1 fitness" per individual.
+        const std::vector<std::vector<double>> rows = Records(Out(wxString::Format("generation%d.log", g)));
+        ASSERT_EQ(size, rows.size()) << g;
+        double best = 0;
+        for (unsigned k = 0; k < rows.size(); ++k)
+        {
+            ASSERT_EQ(6u, rows[k].size());
+            EXPECT_EQ(k, rows[k][0]);
+            EXPECT_EQ(cycles, rows[k][1]);
+            EXPECT_EQ(cycles, rows[k][2]);
+            for (int f = 3; f < 6; ++f)
+            {
+                EXPECT_GE(rows[k][f], 0.0);
+                EXPECT_LE(rows[k][f], 1.0);
+            }
+            best = std::max(best, rows[k][5]);
+        }
+        EXPECT_NEAR(best, runLog[g].best, 0.0015);
+        generationLogs.push_back(rows);
+    }
+    EXPECT_FALSE(wxFileExists(Out(wxString::Format("best%03d.ind", generations))));
+
+    // The standing robot scores 0.5 in every cycle: no speed, fully straight.
+    EXPECT_EQ((std::vector<double>{0, 100, 100, 0.5, 0.5, 0.5}), generationLogs[0][0]);
+
+    // The robot log holds the wheel speeds the robot measured, one record per
+    // reflex cycle and per network cycle. Each epoch's fitness is the mean of
+    // the score of its network cycles' measured speeds.
+    const std::vector<std::vector<double>> speeds = Records(dir.File("robot.log"));
+    const size_t perEpoch = reflexCycles + cycles;
+    ASSERT_EQ((size_t)generations * size * epochs * perEpoch, speeds.size());
+    size_t r = 0;
+    std::vector<double> epochFitness;
+    for (int g = 0; g < generations; ++g)
+        for (unsigned k = 0; k < size; ++k)
+            for (int e = 0; e < epochs; ++e)
+            {
+                r += reflexCycles;
+                double sum = 0;
+                for (int j = 0; j < cycles; ++j, ++r)
+                {
+                    ASSERT_EQ(2u, speeds[r].size());
+                    sum += CycleFitness(speeds[r][0], speeds[r][1], KheperaExperiment::DEFAULT_MOTOR_SCALE);
+                }
+                EXPECT_NEAR(sum / cycles, generationLogs[g][k][3 + e], 0.0006) << g << " " << k << " " << e;
+                epochFitness.push_back(sum / cycles);
+            }
+    EXPECT_NE(*std::min_element(epochFitness.begin(), epochFitness.end()),
+              *std::max_element(epochFitness.begin(), epochFitness.end()));
+
+    // The robot that always commands at least 16 units forward was measured
+    // both driving at that speed and standing against a wall: the speeds are
+    // the wheels' real travel, not the commands.
+    int driving = 0, blocked = 0;
+    const size_t forwardStart = (size_t)1 * epochs * perEpoch;
+    for (size_t i = forwardStart; i < forwardStart + epochs * perEpoch; ++i)
+    {
+        if (i % perEpoch < (size_t)reflexCycles)
+            continue;
+        driving += speeds[i][0] >= 16 && speeds[i][1] >= 16;
+        blocked += speeds[i][0] == 0 && speeds[i][1] == 0;
+    }
+    EXPECT_GT(driving, 0);
+    EXPECT_GT(blocked, 0);
+    EXPECT_LT(generationLogs[0][1][5], 0.9) << "driving at 16 units or more would score 0.92 or more";
+}
+
+class ArenaEvolutionSeeds : public ArenaEvolutionTest, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+// A short run (a population of 10, 6 generations of one 10 s epoch) already
+// shows the evolution at work: the best individual of the last generation
+// avoids the walls clearly better than the best of the random start. (Runs
+// in lockstep repeat exactly for one seed; seeds 1 to 12 all gain between
+// 0.02 and 0.28 in such a run.)
+TEST_P(ArenaEvolutionSeeds, TheBestFitnessRisesFromTheFirstToTheLastGeneration)
+{
+    SetUpRun(GetParam(), 10, 6, 10, 1);
+    if (HasFatalFailure())
+        return;
+    RunToEnd();
+    ASSERT_TRUE(status.Has("Evolution finished.")) << status.Dump();
+    EXPECT_TRUE(ErrorLines().empty()) << status.Dump();
+    const std::vector<GenerationResult> runLog = RunLog(Out("evorun.log"));
+    ASSERT_EQ(6u, runLog.size());
+    std::string trace;
+    for (const GenerationResult& row : runLog)
+        trace += std::to_string(row.best) + " ";
+    EXPECT_GT(runLog.back().best, runLog.front().best + 0.02) << "best per generation: " << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ArenaEvolutionSeeds, ::testing::Values(1u, 2u, 3u));

@@ -1,0 +1,64 @@
+// The shipped settings file of the no-hardware example: obstacle avoidance on
+// the simulated arena's Khepera. It must load into the objects it names, and
+// it must be exactly what the program itself saves for them.
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/event.h>
+
+#include "comm/serialport.h"
+#include "evomodel.h"
+#include "exp/kheperaexperiment.h"
+#include "modelsettings.h"
+#include "nn/neuralnetworkfactory.h"
+#include "register.h"
+#include "robot/khepera.h"
+#include "robot/khepera/kheperaimpl.h"
+#include "settingsfile.h"
+#include "support/capturestatus.h"
+#include "support/tempdir.h"
+
+namespace
+{
+const char* const SHIPPED = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance.iconf";
+}
+
+TEST(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatTheProgramSaves)
+{
+    Register::RegisterAll();
+    CaptureStatus status;
+    TempDir dir;
+    wxEvtHandler controller;
+    ModelSettings settings(&controller, dir.Path());
+    EvoModel evo(&settings);
+    // Start from choices the file must change.
+    evo.SetEvoMode(NORMAL);
+    evo.SetNumGenerations(3);
+    status.Clear();
+
+    ASSERT_EQ(SETTINGS_OK, SettingsFile::Load(SHIPPED, &settings, &evo)) << status.Dump();
+    EXPECT_FALSE(status.Contains("keep")) << "every setting is in the file:\n" << status.Dump();
+
+    SerialPort* port = dynamic_cast<SerialPort*>(settings.GetCommLink());
+    ASSERT_TRUE(port);
+    // The arena's --link path in the example script.
+    EXPECT_EQ("/tmp/moravel-arena-khepera", port->GetCommPort());
+    Khepera* khepera = dynamic_cast<Khepera*>(settings.GetRobot());
+    ASSERT_TRUE(khepera);
+    EXPECT_EQ(KHEPERA_BASIC, khepera->GetKheperaType());
+    EXPECT_TRUE(dynamic_cast<KheperaExperiment*>(settings.GetExperiment()));
+    EXPECT_EQ(NN_PERCEPTRON, evo.GetNNFactory()->GetType());
+    EXPECT_EQ(SIMULATION, evo.GetEvoMode());
+    EXPECT_EQ(20, evo.GetNumGenerations());
+    EXPECT_EQ(100u, evo.GetCycleTime());
+    // Lifetime and epochs: 20 generations of the program's 60 individuals
+    // take a couple of minutes through the link.
+    EXPECT_EQ(20u, evo.GetLifetime());
+    EXPECT_EQ(2, evo.GetNumEpochs());
+
+    const wxString saved = dir.File("saved.iconf");
+    ASSERT_TRUE(SettingsFile::Save(saved, &settings, &evo));
+    const std::string shipped = TempDir::Read(SHIPPED);
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_EQ(shipped, TempDir::Read(saved));
+}
