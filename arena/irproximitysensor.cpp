@@ -24,8 +24,8 @@ double DistanceToBodyEdge(const Vec2& position, double heading, double radius)
     return disc > 0.0 ? std::max(0.0, -b + std::sqrt(disc)) : 0.0;
 }
 
-IrProximitySensor::IrProximitySensor(const IrSensorSpec& spec, double bodyRadius)
-    : mSpec(spec), mEdgeOffset(DistanceToBodyEdge(spec.mount.position, spec.mount.heading, bodyRadius))
+IrProximitySensor::IrProximitySensor(const IrSensorSpec& params, double bodyRadius)
+    : mSpec(params), mEdgeOffset(DistanceToBodyEdge(params.mount.position, params.mount.heading, bodyRadius))
 {
     mRange = mEdgeOffset + Reach();
 }

@@ -36,7 +36,7 @@ struct IrSensorSpec
 class IrProximitySensor : public IArenaDevice
 {
 public:
-    IrProximitySensor(const IrSensorSpec& spec, double bodyRadius);
+    IrProximitySensor(const IrSensorSpec& params, double bodyRadius);
 
     int GetReading() const { return mReading; }
     // The reading before noise, for checking the response against the tables.

@@ -48,15 +48,15 @@ std::unique_ptr<ArenaRobot> BuildKhepera()
     const ResponseTable sideCylinder = FRONT_CYLINDER.ScaledInput(1.3);
     for (const Mount& m : MOUNTS)
     {
-        IrSensorSpec spec;
-        spec.mount.position = Vec2(m.x, m.y);
-        spec.mount.heading = m.headingDeg * DEG;
-        spec.wall = m.side ? SIDE_WALL : FRONT_WALL;
-        spec.smallCylinder = m.side ? sideCylinder : FRONT_CYLINDER;
-        spec.smallRadius = 12.5;
-        spec.flatRadius = 50.0;
-        spec.halfCone = 15.0 * DEG;
-        roles.proximity.push_back(robot->Add(std::make_unique<IrProximitySensor>(spec, BODY_RADIUS)));
+        IrSensorSpec params;
+        params.mount.position = Vec2(m.x, m.y);
+        params.mount.heading = m.headingDeg * DEG;
+        params.wall = m.side ? SIDE_WALL : FRONT_WALL;
+        params.smallCylinder = m.side ? sideCylinder : FRONT_CYLINDER;
+        params.smallRadius = 12.5;
+        params.flatRadius = 50.0;
+        params.halfCone = 15.0 * DEG;
+        roles.proximity.push_back(robot->Add(std::make_unique<IrProximitySensor>(params, BODY_RADIUS)));
     }
     for (const Mount& m : MOUNTS)
     {

@@ -42,15 +42,15 @@ std::unique_ptr<ArenaRobot> BuildKoala()
     const ResponseTable cylinder = KOALA_WALL.ScaledInput(0.6);
     for (const Mount& m : MOUNTS)
     {
-        IrSensorSpec spec;
-        spec.mount.position = Vec2::FromAngle(m.placeDeg * DEG) * MOUNT_RADIUS;
-        spec.mount.heading = m.headingDeg * DEG;
-        spec.wall = KOALA_WALL;
-        spec.smallCylinder = cylinder;
-        spec.smallRadius = 12.5;
-        spec.flatRadius = 100.0;
-        spec.halfCone = 15.0 * DEG;
-        roles.proximity.push_back(robot->Add(std::make_unique<IrProximitySensor>(spec, BODY_RADIUS)));
+        IrSensorSpec params;
+        params.mount.position = Vec2::FromAngle(m.placeDeg * DEG) * MOUNT_RADIUS;
+        params.mount.heading = m.headingDeg * DEG;
+        params.wall = KOALA_WALL;
+        params.smallCylinder = cylinder;
+        params.smallRadius = 12.5;
+        params.flatRadius = 100.0;
+        params.halfCone = 15.0 * DEG;
+        roles.proximity.push_back(robot->Add(std::make_unique<IrProximitySensor>(params, BODY_RADIUS)));
     }
     for (const Mount& m : MOUNTS)
     {

@@ -30,6 +30,7 @@
 #include "ga/population.h"
 #include "modelsettings.h"
 #include "nn/neuralnetwork.h"
+#include "nn/nntypes.h"
 #include "robot/dummy.h"
 #include "support/tempdir.h"
 
@@ -325,6 +326,45 @@ TEST_F(EvoViewGuiTest, TheNetworkPageShowsTheNetworkUnderEvaluation)
         },
         10000));
     EXPECT_EQ(drawing.Find(kNoNetwork), nullptr);
+}
+
+TEST_F(EvoViewGuiTest, TheNetworkPageTakesTheSizeOfTheNetwork)
+{
+    // The sigmoid network asks for more room than the window has: the page
+    // grows to its paint size (with scroll bars) while it is evaluated, and
+    // shrinks back to the window when the test is over.
+    evo->SetNNFactoryByType(NN_SIGMOID, true);
+    evo->OnGenomeLengthChanged();
+    evo->SetEvoMode(NORMAL);
+    evo->SetLifetime(40);
+    const wxString path = dir.File("sigmoid.pop");
+    ASSERT_EQ(0, evo->GetPopulation()->SaveToDisk(path));
+    mPrompt.Answer(ScriptedPrompt::FILE, path);
+    ShowPage(2);
+    const wxSize window = view->GetClientSize();
+    ASSERT_TRUE(PostMenuCommand(mController, ID_MENU_EVOLUTION_TEST_POP));
+
+    wxSize network(0, 0);
+    Experiment* experiment = mController->GetModelSettings()->GetExperiment();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            evo->PaintJobObjects([&] {
+                if (NeuralNetwork* n = experiment->GetNeuralNetwork())
+                    network = n->GetPaintSize();
+            });
+            return network.GetWidth() > 0 && view->GetDrawingSize() == network;
+        },
+        10000))
+        << "drawing " << view->GetDrawingSize().GetWidth() << "x" << view->GetDrawingSize().GetHeight();
+    EXPECT_GT(network.GetWidth(), window.GetWidth());
+    EXPECT_EQ(DrawPage().Find(kNoNetwork), nullptr);
+    EXPECT_NE(DrawPage().Find("Sigmoid Neural Network"), nullptr);
+    Screenshot(2, "evoview_page2_sigmoid");
+
+    PostMenuCommand(mController, ID_MENU_EVOLUTION_STOP);
+    ASSERT_TRUE(PumpEventsUntil([this] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 10000));
+    EXPECT_TRUE(PumpEventsUntil([&] { return view->GetDrawingSize() == view->GetClientSize(); }, 5000));
+    EXPECT_NE(DrawPage().Find(kNoNetwork), nullptr);
 }
 
 TEST_F(EvoViewGuiTest, PaintingTheJobsObjectsDuringAFastRunIsSafe)
