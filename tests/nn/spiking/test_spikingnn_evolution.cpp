@@ -24,19 +24,12 @@
 #include "robot/dummy.h"
 #include "spikingtesthelpers.h"
 #include "support/capturestatus.h"
+#include "support/evolutionrun.h"
 #include "support/tempdir.h"
 #include "utils/randomtools.h"
 
 namespace
 {
-// Receives the driver's end-of-job notice in place of the window.
-class EndListener : public wxEvtHandler
-{
-public:
-    EndListener() { Bind(wxEVT_MENU, [this](wxCommandEvent&) { mStopped = true; }, ID_EVOLUTION_STOPPED); }
-    bool mStopped = false;
-};
-
 const unsigned short GENERATIONS = 60;
 const unsigned short POPULATION = 60;
 
@@ -53,7 +46,7 @@ RunResult RunXor(unsigned seed, const TempDir& dir)
 {
     RunResult result;
     CaptureStatus status;
-    EndListener listener;
+    EvolutionEndListener listener;
     ModelSettings settings(&listener, dir.Path());
     settings.SetRobot(new Dummy);
     TimeSeriesExperiment* experiment = new TimeSeriesExperiment;
@@ -83,30 +76,7 @@ RunResult RunXor(unsigned seed, const TempDir& dir)
     RandomTools::Init(seed);
     evo.NewPopulation(POPULATION);
 
-    if (evo.Start() != 0)
-    {
-        ADD_FAILURE() << "the run did not start";
-        return result;
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (!listener.mStopped && std::chrono::steady_clock::now() < end)
-    {
-        // Handles the events queued so far, the end notice among them.
-        if (wxAppConsole* app = wxAppConsole::GetInstance())
-            app->ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(listener.mStopped) << "the run did not end in time";
-    evo.CleanUp();
-
-    for (const wxString& line : status.Lines())
-    {
-        float average = 0.0f, max = 0.0f;
-        if (std::sscanf(line.utf8_str(), "Average fitness: %f, max fitness: %f.", &average, &max) == 2)
-            result.best.push_back(max);
-        if (line.StartsWith("Fatal error") || line.StartsWith("SpikingNNFactory - "))
-            ADD_FAILURE() << line.utf8_str();
-    }
+    result.best = RunEvolutionToEnd(evo, listener, status, "SpikingNNFactory - ");
     result.log = status.Dump();
     return result;
 }
