@@ -1,4 +1,4 @@
-#include "batchmode.h"
+#include "app/batchmode.h"
 
 #include <wx/datetime.h>
 #include <wx/ffile.h>
@@ -7,7 +7,7 @@
 #include <wx/log.h>
 #include <wx/textfile.h>
 
-#include "ibatchhost.h"
+#include "app/ibatchhost.h"
 #include "utils/statusline.h"
 
 namespace

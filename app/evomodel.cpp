@@ -1,4 +1,4 @@
-#include "evomodel.h"
+#include "app/evomodel.h"
 
 #include <climits>
 #include <ctime>
@@ -9,7 +9,8 @@
 #include <wx/event.h>
 #include <wx/font.h>
 
-#include "evoview.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
 #include "exp/experiment.h"
 #include "ga/crossover.h"
 #include "ga/genome.h"
@@ -17,8 +18,6 @@
 #include "ga/mutation.h"
 #include "ga/population.h"
 #include "ga/truncation.h"
-#include "menuids.h"
-#include "modelsettings.h"
 #include "nn/neuralnetworkfactory.h"
 #include "nn/perceptron/perceptronfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
@@ -679,13 +678,13 @@ void EvoModel::OnGenomeLengthChanged()
 
 // --- view ---
 
-void EvoModel::SetView(EvoView* view)
+void EvoModel::SetView(IRunView* view)
 {
     std::lock_guard<std::mutex> lock(mViewMutex);
     mEvoView = view;
 }
 
-EvoView* EvoModel::GetView()
+IRunView* EvoModel::GetView()
 {
     std::lock_guard<std::mutex> lock(mViewMutex);
     return mEvoView;
@@ -694,8 +693,8 @@ EvoView* EvoModel::GetView()
 void EvoModel::NotifyView()
 {
     std::lock_guard<std::mutex> lock(mViewMutex);
-    if (mEvoView && mEvoView->RequestUpdate())
-        wxQueueEvent(mEvoView, new wxCommandEvent(wxEVT_MENU, ID_UPDATE_VIEW));
+    if (mEvoView)
+        mEvoView->RequestRepaint();
 }
 
 bool EvoModel::PaintJobObjects(const std::function<void()>& paint)

@@ -10,17 +10,17 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-#include "fitnesshistory.h"
-#include "ga/ievaluationcontext.h"
+#include "app/fitnesshistory.h"
+#include "app/irunview.h"
+#include "app/paintgate.h"
 #include "exp/ievolutionsettings.h"
+#include "ga/ievaluationcontext.h"
 #include "nn/nntypes.h"
-#include "paintgate.h"
 #include "utils/iloggable.h"
 #include "utils/irunnable.h"
 #include "utils/observable.h"
 #include "utils/xml/xmlserializable.h"
 
-class EvoView;
 class Experiment;
 class IGenOperator;
 class IReproduce;
@@ -182,8 +182,8 @@ public:
     // --- accessors; the setters do not notify ---
     // The view (borrowed). Set it to null before the view is destroyed;
     // once SetView has returned, the worker no longer posts to the old view.
-    void SetView(EvoView* view);
-    EvoView* GetView();
+    void SetView(IRunView* view);
+    IRunView* GetView();
     void SetEvoMode(EvoMode mode) { mEvoMode = mode; }
     unsigned int GetSeed() const { return mSeed; }
     void SetSeed(unsigned int seed) { mSeed = seed; }
@@ -247,7 +247,7 @@ private:
     ModelSettings* mModelSettings;
     std::unique_ptr<Population> mTestPopulation;
     std::unique_ptr<Individual> mTestIndividual;
-    EvoView* mEvoView;
+    IRunView* mEvoView;
     std::unique_ptr<IThread> mThread;
     // Set when the worker is asked to end, for ContinueRun on other threads.
     std::atomic<bool> mEndRequested;

@@ -1,4 +1,4 @@
-#include "fitnesshistory.h"
+#include "app/fitnesshistory.h"
 
 void FitnessHistory::Clear()
 {

@@ -1,4 +1,4 @@
-#include "modelsettings.h"
+#include "app/modelsettings.h"
 
 #include "comm/commlink.h"
 #include "comm/commlinkfactory.h"

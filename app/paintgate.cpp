@@ -1,4 +1,4 @@
-#include "paintgate.h"
+#include "app/paintgate.h"
 
 #include <chrono>
 

@@ -1,11 +1,11 @@
-#include "register.h"
+#include "app/register.h"
 
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
 #include "exp/dummyexperiment.h"
+#include "exp/experimentfactory.h"
 #include "exp/kheperaexperiment.h"
 #include "exp/koalaexperiment.h"
-#include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
 #include "exp/timeseriesexperiment.h"
 #include "robot/dummy.h"

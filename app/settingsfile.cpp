@@ -1,4 +1,4 @@
-#include "settingsfile.h"
+#include "app/settingsfile.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,10 +7,10 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
 #include "comm/commlinkfactory.h"
-#include "evomodel.h"
 #include "exp/experimentfactory.h"
-#include "modelsettings.h"
 #include "nn/neuralnetworkfactory.h"
 #include "robot/robotfactory.h"
 #include "utils/statusline.h"

@@ -1,4 +1,4 @@
-#include "controller.h"
+#include "gui/controller.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -9,22 +9,22 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "batchmode.h"
+#include "app/batchmode.h"
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
+#include "app/settingsfile.h"
 #include "comm/commlink.h"
 #include "comm/commlinkfactory.h"
-#include "evomodel.h"
-#include "evosettingsdialog.h"
-#include "evoview.h"
 #include "exp/experimentfactory.h"
 #include "ga/individual.h"
 #include "ga/population.h"
-#include "guiservices.h"
-#include "main.h"
-#include "modelsettings.h"
+#include "gui/evosettingsdialog.h"
+#include "gui/evoview.h"
+#include "gui/guiservices.h"
+#include "gui/main.h"
 #include "nn/neuralnetworkfactory.h"
-#include "register.h"
 #include "robot/robotfactory.h"
-#include "settingsfile.h"
 #include "utils/ithread.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"

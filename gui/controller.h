@@ -6,9 +6,9 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
-#include "ibatchhost.h"
-#include "menuids.h"
-#include "menumode.h"
+#include "app/ibatchhost.h"
+#include "app/menuids.h"
+#include "gui/menumode.h"
 
 class BatchMode;
 class EvoModel;

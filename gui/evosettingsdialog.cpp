@@ -1,4 +1,4 @@
-#include "evosettingsdialog.h"
+#include "gui/evosettingsdialog.h"
 
 #include <climits>
 
@@ -10,7 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "evomodel.h"
+#include "app/evomodel.h"
 #include "ga/crossover.h"
 #include "ga/igenoperator.h"
 #include "ga/mutation.h"

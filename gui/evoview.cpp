@@ -1,4 +1,4 @@
-#include "evoview.h"
+#include "gui/evoview.h"
 
 #include <algorithm>
 
@@ -9,11 +9,11 @@
 #include <wx/font.h>
 #include <wx/pen.h>
 
-#include "evomodel.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
 #include "exp/experiment.h"
-#include "fitnessplot.h"
-#include "menuids.h"
-#include "modelsettings.h"
+#include "gui/fitnessplot.h"
 #include "nn/neuralnetwork.h"
 #include "robot/robot.h"
 
@@ -80,6 +80,12 @@ void EvoView::SetViewEnabled(bool enabled)
 bool EvoView::RequestUpdate()
 {
     return !mUpdatePending.exchange(true);
+}
+
+void EvoView::RequestRepaint()
+{
+    if (RequestUpdate())
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, ID_UPDATE_VIEW));
 }
 
 bool EvoView::IsUpdatePending() const

@@ -6,6 +6,8 @@
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
+#include "app/irunview.h"
+
 class EvoModel;
 class ModelSettings;
 class wxCommandEvent;
@@ -34,7 +36,7 @@ class wxSizeEvent;
 // EvoModel::PaintJobObjects, while the worker waits; the driver and the
 // population guard what page 4 shows themselves. When the worker cannot be
 // held in time, the view shows the page as it last drew it.
-class EvoView : public wxScrolledWindow
+class EvoView : public wxScrolledWindow, public IRunView
 {
 public:
     static const unsigned char NumModes = 4;
@@ -53,6 +55,8 @@ public:
     // Marks a repaint as requested; true when none was pending, so that the
     // caller posts the event. Safe from any thread.
     bool RequestUpdate();
+    // Posts ID_UPDATE_VIEW to the view unless one is still pending there.
+    void RequestRepaint() override;
     bool IsUpdatePending() const;
 
     // The current page, 1 to NumModes, and its indicator "page/NumModes".

@@ -1,4 +1,4 @@
-#include "fitnessplot.h"
+#include "gui/fitnessplot.h"
 
 #include <algorithm>
 #include <cmath>

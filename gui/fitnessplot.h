@@ -5,7 +5,7 @@
 
 #include <wx/gdicmn.h>
 
-#include "fitnesshistory.h"
+#include "app/fitnesshistory.h"
 
 class wxDC;
 

@@ -1,4 +1,4 @@
-#include "guiprompt.h"
+#include "gui/guiprompt.h"
 
 #include <wx/choicdlg.h>
 #include <wx/dirdlg.h>

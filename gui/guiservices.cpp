@@ -1,8 +1,8 @@
-#include "guiservices.h"
+#include "gui/guiservices.h"
 
 #include <wx/app.h>
 
-#include "controller.h"
+#include "gui/controller.h"
 #include "utils/prompt.h"
 
 GuiServices::GuiServices(Controller* controller, IPrompt* prompt)

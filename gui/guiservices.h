@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "guistatussink.h"
+#include "gui/guistatussink.h"
 
 class Controller;
 class IPrompt;

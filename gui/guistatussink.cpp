@@ -1,8 +1,8 @@
-#include "guistatussink.h"
+#include "gui/guistatussink.h"
 
 #include <wx/event.h>
 
-#include "menuids.h"
+#include "app/menuids.h"
 
 GuiStatusSink::GuiStatusSink(wxEvtHandler* target) : mTarget(target) {}
 

@@ -1,10 +1,10 @@
-#include "main.h"
+#include "gui/main.h"
 
 #include <wx/image.h>
 #include <wx/socket.h>
 
-#include "controller.h"
-#include "guiprompt.h"
+#include "gui/controller.h"
+#include "gui/guiprompt.h"
 
 Main::Main() : mController(nullptr) {}
 

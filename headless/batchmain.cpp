@@ -13,8 +13,8 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
-#include "batchmode.h"
-#include "headlessrunner.h"
+#include "app/batchmode.h"
+#include "headless/headlessrunner.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "consoleprompt.h"
+#include "headless/consoleprompt.h"
 
-#include "consolewriter.h"
+#include "headless/consolewriter.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "consolestatussink.h"
+#include "headless/consolestatussink.h"
 
-#include "consolewriter.h"
+#include "headless/consolewriter.h"
 
 ConsoleStatusSink::ConsoleStatusSink(ConsoleWriter* writer) : mWriter(writer), mFatalCount(0), mQuiet(false) {}
 

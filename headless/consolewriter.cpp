@@ -1,4 +1,4 @@
-#include "consolewriter.h"
+#include "headless/consolewriter.h"
 
 void ConsoleWriter::WriteLine(const wxString& line)
 {

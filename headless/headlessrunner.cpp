@@ -1,4 +1,4 @@
-#include "headlessrunner.h"
+#include "headless/headlessrunner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,11 +10,11 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "evomodel.h"
-#include "menuids.h"
-#include "modelsettings.h"
-#include "register.h"
-#include "settingsfile.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
+#include "app/settingsfile.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 

@@ -9,12 +9,12 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-#include "batchmode.h"
-#include "consoleprompt.h"
-#include "consolestatussink.h"
-#include "consolewriter.h"
-#include "ibatchhost.h"
-#include "runprogress.h"
+#include "app/batchmode.h"
+#include "app/ibatchhost.h"
+#include "headless/consoleprompt.h"
+#include "headless/consolestatussink.h"
+#include "headless/consolewriter.h"
+#include "headless/runprogress.h"
 
 class EvoModel;
 class IPrompt;

@@ -1,10 +1,10 @@
-#include "runprogress.h"
+#include "headless/runprogress.h"
 
 #include <cmath>
 
-#include "consolewriter.h"
-#include "evomodel.h"
+#include "app/evomodel.h"
 #include "ga/population.h"
+#include "headless/consolewriter.h"
 
 RunProgress::RunProgress(ConsoleWriter* writer) : mWriter(writer), mEvoModel(nullptr), mFirstGeneration(0) {}
 

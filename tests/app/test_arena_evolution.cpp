@@ -21,15 +21,15 @@
 #include <wx/event.h>
 #include <wx/filefn.h>
 
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "comm/serialport.h"
-#include "evomodel.h"
 #include "exp/kheperaexperiment.h"
 #include "ga/genome.h"
 #include "ga/individual.h"
 #include "ga/population.h"
-#include "menuids.h"
-#include "modelsettings.h"
-#include "register.h"
 #include "robot/khepera.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 #include <wx/event.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
+#include "app/settingsfile.h"
 #include "comm/serialport.h"
-#include "evomodel.h"
 #include "exp/kheperaexperiment.h"
-#include "modelsettings.h"
 #include "nn/neuralnetworkfactory.h"
-#include "register.h"
 #include "robot/khepera.h"
 #include "robot/khepera/kheperaimpl.h"
-#include "settingsfile.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"
 

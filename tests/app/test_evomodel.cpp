@@ -13,8 +13,8 @@
 #include "nn/perceptron/perceptronfactory.h"
 #include "support/roundtrip.h"
 #include "support/scriptedprompt.h"
-#include "utils/prompt.h"
 #include "test_evomodel_fixture.h"
+#include "utils/prompt.h"
 
 namespace
 {

@@ -14,13 +14,13 @@
 #include <wx/event.h>
 #include <wx/filefn.h>
 
-#include "evomodel.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "exp/dummyexperiment.h"
 #include "ga/population.h"
-#include "menuids.h"
-#include "modelsettings.h"
 #include "nn/neuralnetwork.h"
-#include "register.h"
 #include "robot/dummy.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <wx/event.h>
 
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "comm/commlinkfactory.h"
+#include "comm/serialport.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
-#include "comm/serialport.h"
-#include "modelsettings.h"
-#include "register.h"
 #include "robot/dummy.h"
 #include "robot/mirabel.h"
 #include "robot/robotfactory.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "paintgate.h"
+#include "app/paintgate.h"
 
 namespace
 {

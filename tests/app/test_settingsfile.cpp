@@ -6,8 +6,11 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
+#include "app/settingsfile.h"
 #include "comm/commlink.h"
-#include "evomodel.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
@@ -16,12 +19,9 @@
 #include "ga/igenoperator.h"
 #include "ga/mutation.h"
 #include "ga/population.h"
-#include "modelsettings.h"
 #include "nn/perceptron/perceptronfactory.h"
-#include "register.h"
 #include "robot/robot.h"
 #include "robot/robotfactory.h"
-#include "settingsfile.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "expnetwork.h"
 #include "exp/mirabelexperiment.h"
+#include "expnetwork.h"
 #include "robot/dummy.h"
 #include "robot/mirabel.h"
 #include "support/capturestatus.h"

@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "controller.h"
+#include "gui/controller.h"
 #include "support/guitest.h"
 #include "support/scriptedprompt.h"
 #include "utils/statusline.h"

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
-#include "batchmode.h"
-#include "evomodel.h"
+#include "app/batchmode.h"
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
 #include "ga/population.h"
-#include "modelsettings.h"
+#include "support/batchhelpers.h"
 #include "support/tempdir.h"
 #include "test_batch_guifixture.h"
-#include "test_batch_helpers.h"
 
 using namespace batchtest;
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
 #include "controllerfixture.h"
-#include "evomodel.h"
 #include "ga/population.h"
-#include "modelsettings.h"
 
 class BatchWindowTest : public ControllerTest
 {

@@ -15,14 +15,14 @@
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
 #include "controllerfixture.h"
-#include "evomodel.h"
-#include "evoview.h"
 #include "exp/experimentfactory.h"
 #include "ga/genome.h"
 #include "ga/individual.h"
 #include "ga/population.h"
-#include "modelsettings.h"
+#include "gui/evoview.h"
 #include "nn/neuralnetworkfactory.h"
 #include "support/tempdir.h"
 

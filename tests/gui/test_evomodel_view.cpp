@@ -12,15 +12,15 @@
 #include <wx/dcsvg.h>
 #include <wx/frame.h>
 
-#include "evomodel.h"
-#include "evoview.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "exp/dummyexperiment.h"
 #include "ga/individual.h"
 #include "ga/population.h"
 #include "ga/test_evaluation_fixtures.h"
-#include "menuids.h"
-#include "modelsettings.h"
-#include "register.h"
+#include "gui/evoview.h"
 #include "robot/dummy.h"
 #include "support/capturestatus.h"
 #include "support/guitest.h"

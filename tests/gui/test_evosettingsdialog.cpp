@@ -17,15 +17,15 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "controllerfixture.h"
-#include "evomodel.h"
-#include "evosettingsdialog.h"
 #include "exp/dummyexperiment.h"
 #include "ga/crossover.h"
 #include "ga/igenoperator.h"
 #include "ga/mutation.h"
-#include "modelsettings.h"
-#include "register.h"
+#include "gui/evosettingsdialog.h"
 #include "robot/dummy.h"
 #include "support/capturestatus.h"
 #include "support/guitest.h"

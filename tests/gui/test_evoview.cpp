@@ -20,15 +20,15 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "app/evomodel.h"
+#include "app/fitnesshistory.h"
+#include "app/modelsettings.h"
 #include "controllerfixture.h"
-#include "evomodel.h"
-#include "evoview.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experiment.h"
-#include "fitnesshistory.h"
-#include "fitnessplot.h"
 #include "ga/population.h"
-#include "modelsettings.h"
+#include "gui/evoview.h"
+#include "gui/fitnessplot.h"
 #include "nn/neuralnetwork.h"
 #include "nn/nntypes.h"
 #include "robot/dummy.h"

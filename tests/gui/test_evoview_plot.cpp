@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fitnesshistory.h"
-#include "fitnessplot.h"
+#include "app/fitnesshistory.h"
+#include "gui/fitnessplot.h"
 
 namespace
 {

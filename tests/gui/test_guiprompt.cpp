@@ -10,7 +10,7 @@
 #include <wx/textdlg.h>
 #include <wx/timer.h>
 
-#include "guiprompt.h"
+#include "gui/guiprompt.h"
 #include "support/guitest.h"
 
 namespace

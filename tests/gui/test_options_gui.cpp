@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "comm/commlinkfactory.h"
 #include "controllerfixture.h"
-#include "evomodel.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
 #include "ga/genome.h"
 #include "ga/population.h"
-#include "modelsettings.h"
 #include "nn/neuralnetworkfactory.h"
-#include "register.h"
 #include "robot/robotfactory.h"
 
 namespace

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "app/evomodel.h"
+#include "app/modelsettings.h"
 #include "comm/commlink.h"
 #include "comm/commlinkfactory.h"
-#include "evomodel.h"
 #include "exp/experiment.h"
 #include "exp/experimentfactory.h"
 #include "ga/igenoperator.h"
 #include "ga/mutation.h"
-#include "modelsettings.h"
 #include "nn/neuralnetworkfactory.h"
 #include "nn/perceptron/perceptronfactory.h"
 #include "robot/robot.h"

@@ -9,7 +9,7 @@
 #include <wx/thread.h>
 
 #include "controllerfixture.h"
-#include "main.h"
+#include "gui/main.h"
 #include "support/capturestatus.h"
 
 namespace

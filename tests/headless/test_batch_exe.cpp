@@ -10,9 +10,9 @@
 #include <wx/filefn.h>
 
 #include "ga/population.h"
-#include "headlessrunner.h"
+#include "headless/headlessrunner.h"
+#include "support/batchhelpers.h"
 #include "support/tempdir.h"
-#include "test_batch_helpers.h"
 
 using namespace batchtest;
 

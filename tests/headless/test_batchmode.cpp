@@ -11,12 +11,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "batchmode.h"
+#include "app/batchmode.h"
 #include "ga/population.h"
-#include "headlessrunner.h"
-#include "runprogress.h"
+#include "headless/headlessrunner.h"
+#include "headless/runprogress.h"
+#include "support/batchhelpers.h"
 #include "support/tempdir.h"
-#include "test_batch_helpers.h"
 
 using namespace batchtest;
 

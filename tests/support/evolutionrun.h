@@ -10,8 +10,8 @@
 #include <wx/app.h>
 #include <wx/event.h>
 
-#include "evomodel.h"
-#include "menuids.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
 #include "support/capturestatus.h"
 
 // Receives the driver's end-of-job notice in place of the window: give it to

@@ -21,7 +21,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
-#include "main.h"
+#include "gui/main.h"
 
 #ifndef MORAVEL_SCREENSHOT_DIR
 #error "MORAVEL_SCREENSHOT_DIR must name the directory for screenshots"

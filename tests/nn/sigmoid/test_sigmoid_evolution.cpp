@@ -14,12 +14,12 @@
 #include <wx/event.h>
 #include <wx/filefn.h>
 
-#include "evomodel.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "exp/timeseriesexperiment.h"
-#include "menuids.h"
-#include "modelsettings.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
-#include "register.h"
 #include "robot/dummy.h"
 #include "support/capturestatus.h"
 #include "support/evolutionrun.h"

@@ -14,13 +14,13 @@
 #include <wx/event.h>
 #include <wx/filefn.h>
 
-#include "evomodel.h"
+#include "app/evomodel.h"
+#include "app/menuids.h"
+#include "app/modelsettings.h"
+#include "app/register.h"
 #include "exp/timeseriesexperiment.h"
-#include "menuids.h"
-#include "modelsettings.h"
 #include "nn/spiking/spikingnn.h"
 #include "nn/spiking/spikingnnfactory.h"
-#include "register.h"
 #include "robot/dummy.h"
 #include "spikingtesthelpers.h"
 #include "support/capturestatus.h"
