@@ -8,6 +8,7 @@
 #include <wx/textfile.h>
 
 #include "app/ibatchhost.h"
+#include "app/numberedname.h"
 #include "utils/statusline.h"
 
 namespace
@@ -19,23 +20,19 @@ wxString Now()
 }
 }
 
-BatchMode::BatchMode(IBatchHost* host, unsigned long pauseMs) : mHost(host), mPauseMs(pauseMs), mActive(false) {}
+BatchMode::BatchMode(IBatchHost* host, unsigned long pauseMs)
+    : mHost(host), mPauseMs(pauseMs), mActive(false), mWaiting(false), mAccepted(0)
+{
+}
 
 BatchMode::~BatchMode()
 {
     CloseLog();
 }
 
-wxString BatchMode::NextOutputDirectory(const wxString& settingsPath)
+wxString BatchMode::NextOutputDirectory(const wxString& settingsPath, wxString& error)
 {
-    // A plain file of the name is in the way just as a directory is: it
-    // could never be created, and the experiment would be skipped forever.
-    for (unsigned long n = 0;; ++n)
-    {
-        wxString candidate = settingsPath + wxString::Format("%lu", n);
-        if (!wxFileName::Exists(candidate, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
-            return candidate;
-    }
+    return NumberedName::FirstFree(settingsPath, error);
 }
 
 void BatchMode::LoadBatchFile(const wxString& path)
@@ -45,9 +42,9 @@ void BatchMode::LoadBatchFile(const wxString& path)
     // A batch that is replaced ends without a finishing line.
     CloseLog();
     mActive = false;
-    mPending.clear();
-    mRecordIndex.clear();
+    ClearPending();
     mRecords.clear();
+    mAccepted = 0;
 
     wxTextFile file;
     bool opened = false;
@@ -76,6 +73,7 @@ void BatchMode::LoadBatchFile(const wxString& path)
                 mRecords.push_back(record);
                 mPending.push_back(line);
                 mRecordIndex.push_back(mRecords.size() - 1);
+                ++mAccepted;
                 StatusLine("Added Experiment " + line);
                 WriteLog("Added Experiment " + line + "\n");
             }
@@ -107,19 +105,28 @@ void BatchMode::RunNextExperiment()
         }
 
         const wxString settings = mPending.front();
-        const wxString directory = NextOutputDirectory(settings);
+        wxString error;
+        const wxString directory = NextOutputDirectory(settings, error);
         bool created = false;
+        if (!directory.empty())
         {
             wxLogNull quiet;
             created = wxMkdir(directory, wxS_DIR_DEFAULT);
         }
         if (!created)
         {
-            StatusLine("Unable to create directory : " + directory);
-            WriteLog(Now() + "ER Unable to create directory : " + directory + "\n");
+            if (directory.empty())
+            {
+                StatusLine("BatchMode - No output directory for" + QuotedPath(settings) + ": " + error + ".");
+                WriteLog(Now() + "ER Unable to create directory : " + settings + " (" + error + ")\n");
+            }
+            else
+            {
+                StatusLine("Unable to create directory : " + directory);
+                WriteLog(Now() + "ER Unable to create directory : " + directory + "\n");
+            }
             SetOutcome(BATCH_NO_DIRECTORY, wxString());
-            mPending.pop_front();
-            mRecordIndex.pop_front();
+            PopPending();
             continue;
         }
 
@@ -138,41 +145,43 @@ void BatchMode::RunNextExperiment()
                 wxRmdir(directory); // still empty
             }
             SetOutcome(BATCH_NOT_LOADED, wxString());
-            mPending.pop_front();
-            mRecordIndex.pop_front();
+            PopPending();
             continue;
         }
-
-        if (!mHost->WaitBeforeRun(mPauseMs))
-        {
-            StopBatch();
-            return;
-        }
-
-        WriteLog(Now() + " -- Running evolution for " + settings + "\n");
-        if (!mHost->StartEvolution())
-        {
-            // No end notice will come for a run that never began.
-            WriteLog(Now() + "ER Unable to start evolution for " + settings + "\n");
-            SetOutcome(BATCH_NOT_STARTED, directory);
-            mPending.pop_front();
-            mRecordIndex.pop_front();
-            continue;
-        }
-        SetOutcome(BATCH_STARTED, directory);
+        // The host comes back through StartScheduledRun.
+        mPreparedDirectory = directory;
+        mWaiting = true;
+        mHost->ScheduleRun(mPauseMs);
         return;
     }
 }
 
+void BatchMode::StartScheduledRun()
+{
+    if (!mWaiting || !mActive || mPending.empty())
+        return;
+    mWaiting = false;
+    const wxString settings = mPending.front();
+    const wxString directory = mPreparedDirectory;
+    WriteLog(Now() + " -- Running evolution for " + settings + "\n");
+    if (!mHost->StartEvolution())
+    {
+        // No end notice will come for a run that never began.
+        WriteLog(Now() + "ER Unable to start evolution for " + settings + "\n");
+        SetOutcome(BATCH_NOT_STARTED, directory);
+        PopPending();
+        RunNextExperiment();
+        return;
+    }
+    SetOutcome(BATCH_STARTED, directory);
+}
+
 void BatchMode::NotifyExperimentFinished()
 {
-    if (!mActive)
+    if (!mActive || mWaiting)
         return;
     if (!mPending.empty())
-    {
-        mPending.pop_front();
-        mRecordIndex.pop_front();
-    }
+        PopPending();
     RunNextExperiment();
 }
 
@@ -180,8 +189,7 @@ void BatchMode::StopBatch()
 {
     // Without a list the end notice of the stopped run starts nothing.
     mActive = false;
-    mPending.clear();
-    mRecordIndex.clear();
+    ClearPending();
     mHost->StopEvolution();
     mHost->EnableStopBatch(false);
     StatusLine("BatchMode finished : Stopped by user.");
@@ -196,10 +204,26 @@ void BatchMode::Finish()
     WriteLog(Now() + " -- BatchMode finished : No more experiment to launch." + "\n");
     mHost->EnableStopBatch(false);
     mActive = false;
-    mPending.clear();
-    mRecordIndex.clear();
+    ClearPending();
     CloseLog();
     mHost->RestoreOutputDirectory();
+}
+
+void BatchMode::ClearPending()
+{
+    if (mWaiting)
+    {
+        mWaiting = false;
+        mHost->CancelScheduledRun();
+    }
+    mPending.clear();
+    mRecordIndex.clear();
+}
+
+void BatchMode::PopPending()
+{
+    mPending.pop_front();
+    mRecordIndex.pop_front();
 }
 
 void BatchMode::SetOutcome(BatchOutcome outcome, const wxString& outputDirectory)

@@ -39,6 +39,9 @@ struct BatchRecord
 // NotifyExperimentFinished. The batch is active from LoadBatchFile until the
 // list is exhausted or StopBatch.
 //
+// The pause before each experiment is scheduled with the host rather than
+// slept through, so that the window answers meanwhile.
+//
 // Additions to the plain procedure: a settings file that cannot be loaded,
 // and an evolution that does not start, are skipped (with an "ER" line in
 // the batch log) instead of running with whatever settings are current or
@@ -60,9 +63,14 @@ public:
     // Reads the batch file (replacing an active batch), reports every line,
     // opens the batch log and starts the first experiment.
     void LoadBatchFile(const wxString& path);
-    // Starts the first pending experiment that can run, or ends the batch
-    // when none is left.
+    // Prepares the first pending experiment that can run (its directory and
+    // settings) and asks the host to start it after the pause, or ends the
+    // batch when none is left.
     void RunNextExperiment();
+    // The pause is over: starts the prepared experiment's evolution (an
+    // evolution that does not start moves on to the next experiment).
+    // Nothing happens unless a start is scheduled.
+    void StartScheduledRun();
     // The running experiment has ended (limit, error or stop): the next one
     // starts. Nothing happens without an active batch.
     void NotifyExperimentFinished();
@@ -70,6 +78,12 @@ public:
     void StopBatch();
 
     bool IsActive() const { return mActive; }
+    // The prepared experiment waits for the end of the pause.
+    bool IsWaiting() const { return mWaiting; }
+    // The running or next experiment is number GetExperimentNumber() (from
+    // 1) of the GetExperimentCount() listed files that exist.
+    size_t GetExperimentNumber() const { return mAccepted - mPending.size() + 1; }
+    size_t GetExperimentCount() const { return mAccepted; }
     // The settings files still to run, the running one first.
     const std::deque<wxString>& GetPending() const { return mPending; }
     // One record per line of the last batch file, in file order.
@@ -79,14 +93,19 @@ public:
     void SetPauseMs(unsigned long ms) { mPauseMs = ms; }
 
     // `settingsPath` with the smallest number n >= 0 appended for which
-    // nothing of that name exists yet.
-    static wxString NextOutputDirectory(const wxString& settingsPath);
+    // nothing of that name exists yet; empty (with `error` set) when none is
+    // free (see NumberedName).
+    static wxString NextOutputDirectory(const wxString& settingsPath, wxString& error);
     // The batch log of `batchPath`.
     static wxString LogPath(const wxString& batchPath) { return batchPath + ".log"; }
 
 private:
     // Ends the batch when the list is exhausted.
     void Finish();
+    // Forgets the pending list, and a scheduled start.
+    void ClearPending();
+    // The running (first pending) experiment is done with.
+    void PopPending();
     void OpenLog(const wxString& path);
     void CloseLog();
     void WriteLog(const wxString& text);
@@ -96,6 +115,11 @@ private:
     IBatchHost* mHost;
     unsigned long mPauseMs;
     bool mActive;
+    // A start is scheduled with the host, of the run into this directory.
+    bool mWaiting;
+    wxString mPreparedDirectory;
+    // The number of listed files that existed when the batch was read.
+    size_t mAccepted;
     std::deque<wxString> mPending;
     // mPending[i] belongs to mRecords[mRecordIndex[i]].
     std::deque<size_t> mRecordIndex;

@@ -1,5 +1,6 @@
 #include "app/evomodel.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <wx/datetime.h>
 #include <wx/dc.h>
 #include <wx/event.h>
+#include <wx/control.h>
 #include <wx/font.h>
 
 #include "app/menuids.h"
@@ -101,7 +103,9 @@ EvoModel::EvoModel(ModelSettings* modelSettings)
       mNNFactory(new PerceptronFactory(modelSettings)),
       mModelSettings(modelSettings),
       mEvoView(nullptr),
-      mEndRequested(false)
+      mEndRequested(false),
+      mDrawPopulationAtStart(true),
+      mGenerationInProgress(0)
 {
     mPopulation.reset(new Population(DEFAULT_POPULATION_SIZE, 0, true, mNNFactory->GetGenomeLength()));
     mGenOperators.emplace_back(new Crossover(Crossover::DEFAULT_RATE));
@@ -316,6 +320,16 @@ void EvoModel::Evolve()
         // A new run draws a new fitness curve.
         mFitnessHistory.Clear();
         RandomTools::Init(mSeed);
+        // Drawn here, after seeding, so that the seed alone decides the run:
+        // whatever the GUI thread drew before, in the window or in a batch.
+        if (mDrawPopulationAtStart)
+            DrawStartPopulation();
+        generation = mPopulation->GetCurGeneration();
+        {
+            std::lock_guard<std::mutex> lock(mPaintMutex);
+            mRunSummary = RunSummary();
+            mRunSummary.directory = mModelSettings->GetOutputDirectory();
+        }
         if (mLogger)
             DeleteObserver(mLogger.get());
         mLogger.reset(new Logger(OutputFile("evorun.log"), this));
@@ -342,6 +356,7 @@ void EvoModel::Evolve()
 
     while (generation < mNumGenerations)
     {
+        mGenerationInProgress = generation;
         StatusLine(wxString::Format("Starting evaluation of generation %d.", (int)generation));
         mPopulation->SetNumEpochs(mNumEpochs);
         mPopLogger.reset(new Logger(OutputFile(wxString::Format("generation%d.log", (int)generation)),
@@ -369,9 +384,11 @@ void EvoModel::Evolve()
         SetChanged();
         NotifyObservers();
 
-        code = mPopulation->SaveBestIndividual(OutputFile(wxString::Format("best%03d.ind", (int)generation)));
+        const wxString bestFile = OutputFile(wxString::Format("best%03d.ind", (int)generation));
+        code = mPopulation->SaveBestIndividual(bestFile);
         if (code != 0)
             StatusLineErr("Couldn't save best individual!", code);
+        RecordGeneration(generation, bestFile, code == 0);
 
         if (!ContinueRun())
         {
@@ -587,6 +604,41 @@ bool EvoModel::ReplacePopulation(Population* population)
     return true;
 }
 
+void EvoModel::DrawStartPopulation()
+{
+    const unsigned short size = mPopulation ? mPopulation->GetSize() : DEFAULT_POPULATION_SIZE;
+    std::unique_ptr<Population> drawn(new Population(size, 0, true, mNNFactory->GetGenomeLength()));
+    {
+        std::lock_guard<std::mutex> lock(mPaintMutex);
+        mPopulation.swap(drawn);
+    }
+    mDrawPopulationAtStart = false;
+}
+
+void EvoModel::RecordGeneration(unsigned short generation, const wxString& bestFile, bool bestSaved)
+{
+    const float best = mPopulation->GetMaxFitness();
+    std::lock_guard<std::mutex> lock(mPaintMutex);
+    RunSummary& summary = mRunSummary;
+    if (!summary.evaluated || best > summary.bestFitness)
+    {
+        summary.bestGeneration = generation;
+        summary.bestFitness = best;
+        summary.bestFile = bestSaved ? bestFile : wxString();
+    }
+    summary.evaluated = true;
+    summary.lastGeneration = generation;
+    summary.lastBest = best;
+    summary.lastAverage = mPopulation->GetAvgFitness();
+    summary.lastWorst = mPopulation->GetWorstFitness();
+}
+
+EvoModel::RunSummary EvoModel::GetRunSummary() const
+{
+    std::lock_guard<std::mutex> lock(mPaintMutex);
+    return mRunSummary;
+}
+
 signed char EvoModel::LoadPopulation(wxString path)
 {
     if (mThread)
@@ -601,6 +653,7 @@ signed char EvoModel::LoadPopulation(wxString path)
     const unsigned short size = population->GetSize();
     if (!ReplacePopulation(population))
         return 1;
+    mDrawPopulationAtStart = false;
     StatusLine(wxString::Format("EvoModel - Loaded generation %d (%d individuals).", (int)generation, (int)size));
     NotifyView();
     return 0;
@@ -610,6 +663,7 @@ void EvoModel::NewPopulation(unsigned short size)
 {
     if (!ReplacePopulation(new Population(size, 0, true, mNNFactory->GetGenomeLength())))
         return;
+    mDrawPopulationAtStart = true;
     StatusLine(wxString::Format("Created new population of %d individuals.", (int)size));
     NotifyView();
 }
@@ -673,7 +727,10 @@ void EvoModel::OnGenomeLengthChanged()
         return;
     const unsigned short size = mPopulation ? mPopulation->GetSize() : DEFAULT_POPULATION_SIZE;
     if (ReplacePopulation(new Population(size, 0, true, length)))
+    {
+        mDrawPopulationAtStart = true;
         StatusLine("Created new population to satify constraints of new genome encoding.");
+    }
 }
 
 // --- view ---
@@ -712,51 +769,123 @@ bool EvoModel::SetTestInterrupt(signed char interrupt)
     return true;
 }
 
-void EvoModel::Paint(wxDC& dc, wxPoint& origin, wxSize& size)
+namespace
 {
-    const int x = origin.x;
-    const int y = origin.y;
+// The widest of `count` texts in the device context's font.
+int WidestText(wxDC& dc, const wxString* texts, int count)
+{
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, dc.GetTextExtent(texts[i]).GetWidth());
+    return widest;
+}
+
+void DrawTitle(wxDC& dc, const wxString& title, int x, int y)
+{
     wxFont font = dc.GetFont();
     if (font.IsOk())
     {
         font.SetWeight(wxFONTWEIGHT_BOLD);
         dc.SetFont(font);
     }
-    dc.DrawText("Evolution", x + 10, y + 15);
+    dc.DrawText(title, x, y);
     if (font.IsOk())
     {
         font.SetWeight(wxFONTWEIGHT_NORMAL);
         dc.SetFont(font);
     }
+}
+
+wxString Fitness(float value)
+{
+    return wxString::Format("%.3f", (double)value);
+}
+
+// Room between a label and its value, and between the two columns.
+const int LABEL_GAP = 12;
+const int COLUMN_GAP = 30;
+const int ROW = 20;
+} // namespace
+
+void EvoModel::DrawRows(wxDC& dc, int x, int valueX, int top, const wxString* labels, const wxString* values,
+                        int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        dc.DrawText(labels[i], x, top + i * ROW);
+        if (!values[i].empty())
+            dc.DrawText(values[i], valueX, top + i * ROW);
+    }
+}
+
+void EvoModel::Paint(wxDC& dc, wxPoint& origin, wxSize& size)
+{
+    const int x = origin.x;
+    const int y = origin.y;
+    DrawTitle(dc, "Evolution", x + 10, y + 15);
 
     std::lock_guard<std::mutex> lock(mPaintMutex);
-    const char* status = mIsPaused ? "paused" : (mThread ? "running" : "stopped");
-    const char* mode = mTestIndividual ? "testing individual" : (mTestPopulation ? "testing population" : "evolution");
-    const struct
+    const bool running = mThread != nullptr;
+    const wxString status = mIsPaused ? "paused" : (running ? "running" : "stopped");
+    const wxString mode =
+        mTestIndividual ? "testing individual" : (mTestPopulation ? "testing population" : "evolution");
+
+    // The driver: status and mode, then after a gap the run's parameters.
+    const wxString labels[] = {"Status:", "Mode:", "# generations:", "# epochs:", "Lifetime:", "Cycle time:"};
+    const wxString values[] = {status,
+                               mode,
+                               wxString::Format("%d", (int)mNumGenerations),
+                               wxString::Format("%d", (int)mNumEpochs),
+                               wxString::Format("%u", mLifetime),
+                               wxString::Format("%u", mCycleTime)};
+    const int valueX = x + 10 + WidestText(dc, labels, 6) + LABEL_GAP;
+    DrawRows(dc, x + 10, valueX, y + 45, labels, values, 2);
+    DrawRows(dc, x + 10, valueX, y + 95, labels + 2, values + 2, 4);
+
+    // Beside it the population that runs (or is tested), or once a run has
+    // ended the results of that run until the next one starts.
+    wxPoint right(valueX + WidestText(dc, values, 6) + COLUMN_GAP - 10, y);
+    const RunSummary& summary = mRunSummary;
+    const bool showResults = !running && !mIsPaused && summary.evaluated && !mTestPopulation;
+    if (showResults)
     {
-        const char* label;
-        wxString value;
-        int row;
-    } rows[] = {
-        {"Status:", status, 45},
-        {"Mode:", mode, 65},
-        {"# generations:", wxString::Format("%d", (int)mNumGenerations), 95},
-        {"# epochs:", wxString::Format("%d", (int)mNumEpochs), 115},
-        {"Lifetime:", wxString::Format("%u", mLifetime), 135},
-        {"Cycle time:", wxString::Format("%u", mCycleTime), 155},
-    };
-    for (const auto& r : rows)
+        DrawTitle(dc, "Last run", right.x + 10, y + 15);
+        const wxString resultLabels[] = {"Generation:", "Best fitness:", "Average:", "Worst fitness:",
+                                         "Best of run:"};
+        const wxString resultValues[] = {
+            wxString::Format("%d", (int)summary.lastGeneration), Fitness(summary.lastBest),
+            Fitness(summary.lastAverage),
+            summary.lastWorst < Population::NO_WORST_FITNESS ? Fitness(summary.lastWorst) : wxString(),
+            Fitness(summary.bestFitness) + wxString::Format(" (generation %d)", (int)summary.bestGeneration)};
+        DrawRows(dc, right.x + 10, right.x + 10 + WidestText(dc, resultLabels, 5) + LABEL_GAP, y + 45,
+                 resultLabels, resultValues, 5);
+    }
+    else
     {
-        dc.DrawText(r.label, x + 10, y + r.row);
-        dc.DrawText(r.value, x + 100, y + r.row);
+        Population* population = mTestPopulation ? mTestPopulation.get() : mPopulation.get();
+        wxSize rightSize(std::max(0, size.GetWidth() - (right.x - x)), size.GetHeight());
+        if (population)
+            population->Paint(dc, right, rightSize);
     }
 
-    const int used = 155 + 30;
-    origin.y += used;
-    size.SetHeight(size.GetHeight() - used);
-    Population* population = mTestPopulation ? mTestPopulation.get() : mPopulation.get();
-    if (population)
-        population->Paint(dc, origin, size);
+    // Below both: where the run writes, and its best individual so far.
+    if (!summary.directory.empty() && !mTestPopulation && !mTestIndividual)
+    {
+        wxString bottomLabels[] = {"Run folder:", "Best individual:"};
+        wxString bottomValues[] = {summary.directory, wxString()};
+        if (summary.evaluated && !summary.bestFile.empty())
+            bottomValues[1] = summary.bestFile + " (" + Fitness(summary.bestFitness) + ")";
+        const int count = bottomValues[1].empty() ? 1 : 2;
+        const int pathX = x + 10 + WidestText(dc, bottomLabels, count) + LABEL_GAP;
+        // Long paths lose their middle rather than run out of the page.
+        const int room = std::max(100, x + std::max(size.GetWidth(), PANEL_WIDTH) - 10 - pathX);
+        for (int i = 0; i < count; ++i)
+            bottomValues[i] = wxControl::Ellipsize(bottomValues[i], dc, wxELLIPSIZE_MIDDLE, room);
+        DrawRows(dc, x + 10, pathX, y + 185, bottomLabels, bottomValues, count);
+    }
+
+    origin.y += PANEL_HEIGHT;
+    size.SetHeight(size.GetHeight() - PANEL_HEIGHT);
 }
 
 // --- run log ---

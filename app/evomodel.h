@@ -112,8 +112,13 @@ public:
     // when it cannot be loaded or a worker exists.
     signed char LoadPopulation(wxString path);
     // Replaces the population by `size` random individuals of generation 0
-    // (refused while a worker exists).
+    // (refused while a worker exists). Such a population is drawn again from
+    // the seed by the worker when the next run starts, so that a run depends
+    // on its seed alone; a loaded population is kept as loaded.
     void NewPopulation(unsigned short size);
+    // Whether the next run draws its generation-0 population from its seed
+    // (false for a population loaded from a file).
+    bool DrawsPopulationAtStart() const { return mDrawPopulationAtStart; }
     // Connects the experiment's robot and lets the experiment initialise it.
     signed char InitRobot(Experiment* experiment);
     // Takes ownership of `operators` (an array made with new[], may be null
@@ -129,9 +134,38 @@ public:
     // genomes no longer have the factory's genome length.
     void OnGenomeLengthChanged();
 
-    // Draws the driver panel, then the population panel (the test
-    // population during a population test) below it.
+    // Draws the driver panel and beside it the population panel (the test
+    // population during a population test), or after a run the results of
+    // that run; below them the run's folder and its best individual. Values
+    // stand in a column right of their widest label. Moves `origin` below
+    // what it drew (by PANEL_HEIGHT) and reduces `size` accordingly.
     void Paint(wxDC& dc, wxPoint& origin, wxSize& size);
+    // The room Paint takes at most (at the default font size).
+    static const int PANEL_HEIGHT = 235;
+    static const int PANEL_WIDTH = 560;
+
+    // What the evolution page shows of the current run, or of the last one
+    // until the next run starts.
+    struct RunSummary
+    {
+        // Where the run writes its files; empty before the first run.
+        wxString directory;
+        // At least one generation has been evaluated; the values below are
+        // valid only then.
+        bool evaluated = false;
+        unsigned short lastGeneration = 0;
+        float lastBest = 0.0f;
+        float lastAverage = 0.0f;
+        float lastWorst = 0.0f;
+        unsigned short bestGeneration = 0;
+        float bestFitness = 0.0f;
+        // The individual file of the best of the run.
+        wxString bestFile;
+    };
+    RunSummary GetRunSummary() const;
+    // The generation being evaluated by a running evolution (or the last
+    // one evaluated). Safe from any thread.
+    unsigned short GetGenerationInProgress() const { return mGenerationInProgress.load(); }
 
     // --- for the view (GUI thread) ---
     // Runs `paint`, which may read the robot, the experiment and its
@@ -228,6 +262,14 @@ private:
     void PostEvolutionStopped();
     // Replaces the population on the GUI thread; false while a worker exists.
     bool ReplacePopulation(Population* population);
+    // A new run: draws the random generation-0 population from the seed
+    // just applied (worker thread).
+    void DrawStartPopulation();
+    // Records the generation just evaluated in the run summary (worker).
+    void RecordGeneration(unsigned short generation, const wxString& bestFile, bool bestSaved);
+    // Draws label/value rows from `top` on, the values at `valueX`.
+    static void DrawRows(wxDC& dc, int x, int valueX, int top, const wxString* labels, const wxString* values,
+                         int count);
     void DisconnectRobot();
     wxString OutputFile(const wxString& name) const;
 
@@ -255,12 +297,18 @@ private:
     std::unique_ptr<Logger> mPopLogger;
 
     // Guards the population and test objects the worker replaces against Paint.
-    std::mutex mPaintMutex;
+    mutable std::mutex mPaintMutex;
     // Guards mEvoView against NotifyView on the worker.
     std::mutex mViewMutex;
     // Holds the worker at ContinueRun while the view paints the job's objects.
     PaintGate mPaintGate;
     FitnessHistory mFitnessHistory;
+    // A random population (not loaded by the user) is drawn again at the
+    // start of the next run. GUI thread, and the worker at its start.
+    bool mDrawPopulationAtStart;
+    std::atomic<unsigned short> mGenerationInProgress;
+    // Guarded by mPaintMutex.
+    RunSummary mRunSummary;
 
     static std::atomic<EvoModel*> mCurEvoModel;
 };

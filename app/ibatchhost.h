@@ -20,9 +20,13 @@ public:
     // settings does; true when its settings were installed.
     virtual bool LoadSettingsFile(const wxString& path) = 0;
 
-    // The pause before a run: waits `ms` milliseconds. False when the user
-    // asked meanwhile to stop (the batch then stops).
-    virtual bool WaitBeforeRun(unsigned long ms) = 0;
+    // The pause before a run: the host calls BatchMode::StartScheduledRun
+    // once `ms` milliseconds have passed, and goes on handling its events
+    // meanwhile (the window stays usable; a stop request stops the batch).
+    virtual void ScheduleRun(unsigned long ms) = 0;
+
+    // Drops the scheduled start (the batch stopped or was replaced).
+    virtual void CancelScheduledRun() = 0;
 
     // Evolution > Run. True when a run has started: its end comes back to the
     // batch through BatchMode::NotifyExperimentFinished.

@@ -1,5 +1,6 @@
 #include "ga/population.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/dc.h>
@@ -408,11 +409,16 @@ void Population::Paint(wxDC& dc, wxPoint& origin, wxSize&)
         dc.SetFont(font);
     }
 
+    // The values stand in one column right of the widest label.
+    int valueX = 0;
+    for (const char* label : {"Generation:", "Individual:", "Worst fitness:", "Best fitness:", "Average:"})
+        valueX = std::max(valueX, dc.GetTextExtent(label).GetWidth());
+    valueX += x + 10 + 12;
     int row = y + 45;
     const auto drawRow = [&](const wxString& label, const wxString& value) {
         dc.DrawText(label, x + 10, row);
         if (!value.empty())
-            dc.DrawText(value, x + 100, row);
+            dc.DrawText(value, valueX, row);
         row += 20;
     };
 

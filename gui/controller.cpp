@@ -1,6 +1,10 @@
 #include "gui/controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/html/htmlwin.h>
 #include <wx/layout.h>
@@ -12,6 +16,8 @@
 #include "app/batchmode.h"
 #include "app/evomodel.h"
 #include "app/modelsettings.h"
+#include "app/numberedname.h"
+#include "app/runestimate.h"
 #include "app/register.h"
 #include "app/settingsfile.h"
 #include "comm/commlink.h"
@@ -38,6 +44,12 @@ const char* const kHelpPage = "help/index.html";
 // Worker status lines wait at most this long before they reach the log control.
 const long long kStatusLogBatchMs = 100;
 
+const char* const kTitle = "Moravel 1.0";
+const int kBatchTimerId = wxID_HIGHEST + 1;
+const int kTickTimerId = wxID_HIGHEST + 2;
+// The status bar's countdown and progress are refreshed this often.
+const int kTickMs = 250;
+
 // Names of the network kinds in the status line of the network menu, by type.
 wxString NetworkName(int type)
 {
@@ -61,6 +73,19 @@ wxString NetworkName(int type)
 long long NowMs()
 {
     return wxGetLocalTimeMillis().GetValue();
+}
+
+// A save dialog's answer with `extension` added when the typed name has
+// none. Empty when the name with the extension is an existing file that the
+// user does not want replaced (the dialog only asked about the typed name).
+wxString SavePath(const wxString& answer, const wxString& extension, bool askOverwrite)
+{
+    const wxString path = WithDefaultExtension(answer, extension);
+    if (path != answer && askOverwrite && wxFileExists(path) &&
+        iMessageBox("The file" + QuotedPath(path) + " already exists. Replace it?", "Replace file",
+                    wxYES_NO | wxICON_QUESTION) != wxYES)
+        return wxString();
+    return path;
 }
 
 // Which top-level menus (in menu-bar order) each mode enables, and whether the
@@ -111,6 +136,9 @@ wxBEGIN_EVENT_TABLE(Controller, wxFrame)
     EVT_MENU(ID_MENU_OBSERVE_EXPERIMENT, Controller::OnMenuObserveExperiment)
     EVT_MENU(ID_MENU_OBSERVE_CLEAR_LOG, Controller::OnMenuObserveClearLog)
     EVT_MENU(ID_MENU_OBSERVE_SAVE_LOG_AS, Controller::OnMenuObserveSaveLogAs)
+    EVT_MENU(ID_MENU_OBSERVE_DETAILED_LOG, Controller::OnMenuObserveDetailedLog)
+    EVT_TIMER(kBatchTimerId, Controller::OnBatchTimer)
+    EVT_TIMER(kTickTimerId, Controller::OnTick)
     EVT_MENU_RANGE(ID_MENU_OPTIONS_ROBOT_FIRST, ID_MENU_OPTIONS_ROBOT_LAST, Controller::OnMenuOptionsRobot)
     EVT_MENU_RANGE(ID_MENU_OPTIONS_COMMLINK_FIRST, ID_MENU_OPTIONS_COMMLINK_LAST, Controller::OnMenuOptionsCommLink)
     EVT_MENU_RANGE(ID_MENU_OPTIONS_EXPERIMENT_FIRST, ID_MENU_OPTIONS_EXPERIMENT_LAST,
@@ -124,18 +152,21 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 Controller::Controller(IPrompt* prompt)
-    : wxFrame(nullptr, wxID_ANY, "Moravel 1.0", wxDefaultPosition, wxSize(600, 450)),
+    : wxFrame(nullptr, wxID_ANY, kTitle, wxDefaultPosition, wxSize(600, 450)),
       mMenuBar(nullptr),
       mExperimentMenu(nullptr),
       mMenuMode(MENU_MODE_NORMAL),
       mLogWindow(nullptr),
       mShowView(true),
       mEvoView(nullptr),
+      mBatchTimer(this, kBatchTimerId),
+      mTickTimer(this, kTickTimerId),
+      mProgressDoneAtStart(0),
       mClosing(false),
       mPendingEvolutionStops(0),
       mTesting(false),
-      mPendingLogLines(0),
       mPendingLogSince(0),
+      mDetailedLog(true),
       mLogLines(0)
 {
     // Status lines and questions of everything built below already reach this window.
@@ -152,7 +183,7 @@ Controller::Controller(IPrompt* prompt)
     SetStatusText("Bienvenue!", 0);
     SetStatusText(kCreditLine, 1);
 
-    mLogWindow = new wxTextCtrl(this, ID_LOG_WINDOW, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    mLogWindow = new wxTextCtrl(this, ID_LOG_WINDOW, wxEmptyString, wxDefaultPosition, wxSize(200, 60),
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     wxLayoutConstraints* logConstraints = new wxLayoutConstraints;
     logConstraints->width.SameAs(this, wxWidth);
@@ -160,7 +191,10 @@ Controller::Controller(IPrompt* prompt)
     logConstraints->left.AsIs();
     logConstraints->bottom.SameAs(this, wxBottom);
     mLogWindow->SetConstraints(logConstraints);
-    Layout();
+    // Laid out by the first size event once the window is shown: laid out
+    // now, the children would fill the client area the frame has before
+    // the window manager's decorations take their part of it, and GTK
+    // reports each overflowing scrolled window with a Gtk-CRITICAL line.
 
     mOutputDirectory = wxGetCwd() + "/data";
 
@@ -218,16 +252,17 @@ void Controller::InitMenuBar()
     file->Append(ID_MENU_FILE_OUTPUT_DIR, "Set &data dir...",
                  "Choose the default data directory (where all output will be saved).");
     file->AppendSeparator();
-    file->Append(ID_MENU_FILE_LOAD_SETTINGS, "&Load settings...", "Load all general settings.");
-    file->Append(ID_MENU_FILE_SAVE_SETTINGS, "&Save settings...", "Save all general settings.");
+    // The standard accelerators, where they do not clash with the mnemonics.
+    file->Append(ID_MENU_FILE_LOAD_SETTINGS, "&Load settings...\tCtrl+O", "Load all general settings.");
+    file->Append(ID_MENU_FILE_SAVE_SETTINGS, "&Save settings...\tCtrl+S", "Save all general settings.");
     file->AppendSeparator();
     file->Append(ID_MENU_FILE_LOAD_BATCH, "&Load batch file...", "Load and run a set of experiment.");
     file->AppendSeparator();
-    file->Append(ID_MENU_FILE_EXIT, "E&xit", "Au revoir...");
+    file->Append(ID_MENU_FILE_EXIT, "E&xit\tCtrl+Q", "Au revoir...");
     mMenuBar->Append(file, "&File");
 
     wxMenu* evolution = new wxMenu;
-    evolution->Append(ID_MENU_EVOLUTION_RUN, "&Run", "Perform an evolutionary run.");
+    evolution->Append(ID_MENU_EVOLUTION_RUN, "&Run\tCtrl+R", "Perform an evolutionary run.");
     evolution->Append(ID_MENU_EVOLUTION_PAUSE, "&Pause", "Pause evolution.");
     evolution->Append(ID_MENU_EVOLUTION_STOP, "&Stop", "Stop evolution.");
     evolution->Append(ID_MENU_EVOLUTION_STOP_BATCH, "&Stop Batch", "Stop all evolutions.");
@@ -261,6 +296,8 @@ void Controller::InitMenuBar()
     observe->AppendCheckItem(ID_MENU_OBSERVE_EXPERIMENT, "Log &experiment data",
                              "Enable/disable logging of experiment data.");
     observe->AppendSeparator();
+    observe->AppendCheckItem(ID_MENU_OBSERVE_DETAILED_LOG, "&Detailed status log",
+                             "Show every individual's evaluation in the status log.");
     observe->Append(ID_MENU_OBSERVE_CLEAR_LOG, "&Clear status log", "Clear the status log window.");
     observe->Append(ID_MENU_OBSERVE_SAVE_LOG_AS, "Save status log &as...",
                     "Save the contents of the status log window.");
@@ -311,6 +348,7 @@ void Controller::InitMenuBar()
     if (CommLinkFactory::GetNumTypes() > 0)
         mMenuBar->Check(ID_MENU_OPTIONS_COMMLINK_FIRST, true);
     mMenuBar->Check(ID_MENU_OBSERVE_VIEW, true);
+    mMenuBar->Check(ID_MENU_OBSERVE_DETAILED_LOG, true);
     mMenuBar->Check(ID_MENU_OPTIONS_NN_PERCEPTRON, true);
     mMenuBar->Check(ID_MENU_OPTIONS_SERVER_CONTROL, true);
 }
@@ -351,45 +389,93 @@ void Controller::StatusLineErr(const wxString& text, signed char error)
     FlushStatusLog();
 }
 
-void Controller::QueueStatusText(const wxString& line)
+bool Controller::IsDetailLine(const wxString& text)
 {
+    // The trace of an evaluation: "-- NumCycles: 10", "-- Epoch 1",
+    // "--- InitEpoch", "- Fitness: 0.250", and the "Individual 7" that
+    // starts each evaluation.
+    if (text.StartsWith("-"))
+        return true;
+    wxString number;
+    return text.StartsWith("Individual ", &number) && !number.empty() && number.IsNumber();
+}
+
+void Controller::QueueStatusText(const wxString& line, bool detail)
+{
+    if (detail && !mDetailedLog)
+        return;
     if (mPendingLog.empty())
         mPendingLogSince = NowMs();
-    mPendingLog << line;
-    mPendingLogLines += (int)line.Freq('\n');
+    mPendingLog.push_back(PendingLine{line, detail});
+}
+
+wxString Controller::FoldPendingLines(int& lines) const
+{
+    const int count = (int)mPendingLog.size();
+    int important = 0;
+    for (const PendingLine& line : mPendingLog)
+        important += line.detail ? 0 : 1;
+    // The latest detail lines fill what the important ones leave of the
+    // budget; anything before the last MAX_LOG_LINES lines would be trimmed
+    // from the log at once anyway.
+    const int keepDetail = std::max(0, MAX_LOG_BATCH_LINES - important);
+    int detailSeen = count - important;
+    const int first = std::max(0, count - MAX_LOG_LINES);
+    wxString text;
+    lines = 0;
+    int folded = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const PendingLine& line = mPendingLog[i];
+        bool shown = i >= first;
+        if (line.detail)
+        {
+            // Among the latest keepDetail detail lines?
+            shown = shown && detailSeen <= keepDetail;
+            --detailSeen;
+        }
+        if (!shown)
+        {
+            ++folded;
+            continue;
+        }
+        if (folded > 0)
+        {
+            text << wxString::Format("(%d status lines not shown)\n", folded);
+            ++lines;
+            folded = 0;
+        }
+        text << line.text;
+        ++lines;
+    }
+    if (folded > 0)
+    {
+        text << wxString::Format("(%d status lines not shown)\n", folded);
+        ++lines;
+    }
+    return text;
+}
+
+bool Controller::LogShowsEnd() const
+{
+    const int range = mLogWindow->GetScrollRange(wxVERTICAL);
+    if (range <= 0)
+        return true;
+    // A line's height of slack: GTK rounds the position of the last page.
+    const int slack = mLogWindow->GetCharHeight() * 2;
+    return mLogWindow->GetScrollPos(wxVERTICAL) + mLogWindow->GetScrollThumb(wxVERTICAL) + slack >= range;
 }
 
 void Controller::FlushStatusLog()
 {
     if (mPendingLog.empty())
         return;
-    wxString text;
-    int lines = mPendingLogLines;
-    if (lines > MAX_LOG_BATCH_LINES)
-    {
-        // The start of the last MAX_LOG_BATCH_LINES lines (the text ends with a line feed).
-        size_t start = mPendingLog.length() - 1;
-        for (int kept = 0; kept < MAX_LOG_BATCH_LINES && start > 0; ++kept)
-        {
-            const size_t previous = mPendingLog.rfind('\n', start - 1);
-            if (previous == wxString::npos)
-            {
-                start = 0;
-                break;
-            }
-            start = previous;
-        }
-        const int skipped = lines - MAX_LOG_BATCH_LINES;
-        text = wxString::Format("(%d status lines not shown)\n", skipped) + mPendingLog.Mid(start + 1);
-        lines = MAX_LOG_BATCH_LINES + 1;
-    }
-    else
-    {
-        text.swap(mPendingLog);
-    }
+    int lines = 0;
+    const wxString text = FoldPendingLines(lines);
     mPendingLog.clear();
-    mPendingLogLines = 0;
 
+    // The log follows its end unless the user has scrolled up to read.
+    const bool followEnd = LogShowsEnd();
     mLogWindow->AppendText(text);
     mLogLines += lines;
     if (mLogLines > MAX_LOG_LINES)
@@ -401,6 +487,11 @@ void Controller::FlushStatusLog()
             mLogWindow->Remove(0, end);
             mLogLines = MAX_LOG_LINES;
         }
+    }
+    if (followEnd)
+    {
+        mLogWindow->SetInsertionPointEnd();
+        mLogWindow->ShowPosition(mLogWindow->GetLastPosition());
     }
 }
 
@@ -414,14 +505,28 @@ wxLayoutConstraints* Controller::GetViewConstraints()
     return constraints;
 }
 
-void Controller::OnClose(wxCloseEvent&)
+const char* const Controller::CLOSE_QUESTION = "A run is in progress. Stop it and quit?";
+
+bool Controller::JobInProgress() const
 {
-    // A close that arrives while another one yields (or after it asked for the
-    // destruction) must not yield or destroy again: the pending destruction
-    // could then run under this handler's feet.
+    return mEvoModel && (mEvoModel->IsRunning() || mEvoModel->IsPaused() || mBatchMode->IsWaiting());
+}
+
+void Controller::OnClose(wxCloseEvent& event)
+{
+    // A close that arrives while another one is under way (or after it
+    // asked for the destruction) must not shut down or destroy again.
     if (mClosing)
         return;
+    if (event.CanVeto() && mMenuMode != MENU_MODE_WAIT && JobInProgress() &&
+        iMessageBox(CLOSE_QUESTION, "Quit Moravel", wxYES_NO | wxICON_QUESTION) != wxYES)
+    {
+        event.Veto();
+        return;
+    }
     mClosing = true;
+    mBatchTimer.Stop();
+    mTickTimer.Stop();
 
     if (mMenuMode != MENU_MODE_WAIT)
     {
@@ -444,9 +549,11 @@ void Controller::OnClose(wxCloseEvent&)
         // A manual model is stopped and deleted, and a server model deleted,
         // here together with manual control and the server.
     }
-    // Let already-posted events (status lines, view updates) run before the
-    // window goes.
-    iYield();
+    // The events already queued for the window (status lines, the worker's
+    // end notice) are handled before it goes. Only the window's own queue:
+    // a full yield inside the window system's close callback kept the
+    // deletion from running until the next event arrived.
+    ProcessPendingEvents();
     FlushStatusLog();
     Destroy();
 }
@@ -459,7 +566,7 @@ void Controller::OnIdle(wxIdleEvent& event)
 
 void Controller::OnStatusLine(wxCommandEvent& event)
 {
-    QueueStatusText(event.GetString() + "\n");
+    QueueStatusText(event.GetString() + "\n", IsDetailLine(event.GetString()));
     if (NowMs() - mPendingLogSince >= kStatusLogBatchMs)
         FlushStatusLog();
 }
@@ -476,18 +583,23 @@ void Controller::OnMenuFileExit(wxCommandEvent&)
     Close(false);
 }
 
+void Controller::OnMenuObserveDetailedLog(wxCommandEvent&)
+{
+    mDetailedLog = mMenuBar->IsChecked(ID_MENU_OBSERVE_DETAILED_LOG);
+}
+
 void Controller::OnMenuObserveClearLog(wxCommandEvent&)
 {
     mPendingLog.clear();
-    mPendingLogLines = 0;
     mLogWindow->Clear();
     mLogLines = 0;
 }
 
 void Controller::OnMenuObserveSaveLogAs(wxCommandEvent&)
 {
-    const wxString path = iFileSelector("Save status log as...", mOutputDirectory, "status.log", "*.log",
-                                        PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE);
+    const wxString path = SavePath(iFileSelector("Save status log as...", mOutputDirectory, "status.log", "*.log",
+                                                 PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE),
+                                   "log", true);
     if (path.empty())
         return;
 
@@ -507,7 +619,8 @@ void Controller::OnMenuObserveSaveLogAs(wxCommandEvent&)
 
 void Controller::OnMenuHelpHelp(wxCommandEvent&)
 {
-    wxFrame* frame = new wxFrame(this, wxID_ANY, "Moravel help");
+    // Large enough to read the page without resizing the window first.
+    wxFrame* frame = new wxFrame(this, wxID_ANY, "Moravel help", wxDefaultPosition, wxSize(800, 600));
     wxHtmlWindow* html =
         new wxHtmlWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow");
     bool loaded = false;
@@ -579,7 +692,8 @@ void Controller::CreateEvoView()
     mEvoView = new EvoView(this, mEvoModel.get());
     mEvoView->SetConstraints(GetViewConstraints());
     mEvoModel->SetView(mEvoView);
-    Layout();
+    if (IsShown())
+        Layout();
 }
 
 void Controller::DestroyEvoView()
@@ -619,6 +733,9 @@ void Controller::OnEvolutionStopped(wxCommandEvent&)
     mTesting = false;
     mEvoModel->CleanUp();
     SetMenuMode(MENU_MODE_NORMAL);
+    UpdateStatusBar();
+    if (!mEvoModel->IsPaused())
+        LeaveJobFolder();
     // A running batch continues here with its next settings file. A paused
     // run is not over: the batch waits until it is resumed and ends, or is
     // stopped, rather than resuming it later under the next file's settings
@@ -631,7 +748,7 @@ void Controller::OnEvolutionStopped(wxCommandEvent&)
 
 void Controller::OnMenuFileNewPop(wxCommandEvent&)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("population"))
         return;
     Population* population = mEvoModel->GetPopulation();
     const long current = population ? population->GetSize() : EvoModel::DEFAULT_POPULATION_SIZE;
@@ -643,7 +760,7 @@ void Controller::OnMenuFileNewPop(wxCommandEvent&)
 
 void Controller::OnMenuFileLoadPop(wxCommandEvent&)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("population"))
         return;
     wxString path = iFileSelector("Load population...", mOutputDirectory, wxEmptyString, "*.pop",
                                   PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
@@ -679,17 +796,23 @@ void Controller::OnMenuFileSaveSettings(wxCommandEvent&)
 {
     if (!mEvoModel)
         return;
-    const wxString path =
-        iFileSelector("Save settings...", mOutputDirectory, wxEmptyString, "*.iconf", PROMPT_FILE_SAVE);
+    // Without the extension Load settings (which lists *.iconf) would not
+    // show the file.
+    const wxString path = SavePath(
+        iFileSelector("Save settings...", mOutputDirectory, wxEmptyString, "*.iconf", PROMPT_FILE_SAVE), "iconf",
+        false);
     if (path.empty())
         return;
     if (SettingsFile::Save(path, mModelSettings.get(), mEvoModel.get()))
+    {
+        SetSettingsFileTitle(path);
         ::StatusLine("Saved settings to " + path);
+    }
 }
 
 void Controller::OnMenuFileLoadSettings(wxCommandEvent&)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("settings"))
         return;
     const wxString path = iFileSelector("Load settings...", mOutputDirectory, wxEmptyString, "*.iconf",
                                         PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
@@ -706,8 +829,19 @@ bool Controller::LoadIConfFile(const wxString& path)
     if (SettingsFile::Load(path, mModelSettings.get(), mEvoModel.get()) != SETTINGS_OK)
         return false;
     OnRobotLoad(oldRobotId);
+    TickCurrentOptions();
+    SetSettingsFileTitle(path);
+    ::StatusLine("Loaded settings from " + path);
+    return true;
+}
 
-    // The ticks follow the objects now in place.
+void Controller::SetSettingsFileTitle(const wxString& path)
+{
+    SetTitle(wxString(kTitle) + " - " + wxFileName(path).GetFullName());
+}
+
+void Controller::TickCurrentOptions()
+{
     NeuralNetworkFactory* factory = mEvoModel->GetNNFactory();
     if (factory)
         CheckMenu(ID_MENU_OPTIONS_NN_FIRST, NeuralNetworkFactory::GetNumTypes(),
@@ -721,8 +855,22 @@ bool Controller::LoadIConfFile(const wxString& path)
     if (Experiment* experiment = mModelSettings->GetExperiment())
         CheckMenu(ID_MENU_OPTIONS_EXPERIMENT_FIRST, (int)ExperimentFactory::GetNumTypes(robotId),
                   ID_MENU_OPTIONS_EXPERIMENT_FIRST + (int)ExperimentFactory::GetIndexByID(experiment->GetID()));
+}
 
-    ::StatusLine("Loaded settings from " + path);
+bool Controller::EndPausedRunFor(const wxString& change)
+{
+    if (!mEvoModel || !mEvoModel->IsPaused())
+        return true;
+    if (iMessageBox("An evolution run is paused. End it to change the " + change +
+                        "? The files of the run stay as they are.",
+                    "Paused run", wxYES_NO | wxICON_QUESTION) != wxYES)
+    {
+        // The item the user chose ticked itself: the ticks show what is in place.
+        TickCurrentOptions();
+        ::StatusLine("The paused run goes on; the " + change + " stays as it is.");
+        return false;
+    }
+    EvolutionStop();
     return true;
 }
 
@@ -761,10 +909,78 @@ bool Controller::LoadSettingsFile(const wxString& path)
     return LoadIConfFile(path);
 }
 
-bool Controller::WaitBeforeRun(unsigned long ms)
+void Controller::ScheduleRun(unsigned long ms)
 {
-    iSleep(ms);
-    return true;
+    // The loaded settings stay as they are until the run starts.
+    SetMenuMode(MENU_MODE_EVOLUTION);
+    mBatchStartAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    mBatchTimer.StartOnce((int)std::max<unsigned long>(1, ms));
+    mTickTimer.Start(kTickMs);
+    UpdateStatusBar();
+}
+
+void Controller::CancelScheduledRun()
+{
+    mBatchTimer.Stop();
+    UpdateStatusBar();
+}
+
+void Controller::OnBatchTimer(wxTimerEvent&)
+{
+    mBatchTimer.Stop();
+    mBatchMode->StartScheduledRun();
+    UpdateStatusBar();
+}
+
+void Controller::OnTick(wxTimerEvent&)
+{
+    UpdateStatusBar();
+}
+
+void Controller::StartProgress()
+{
+    mProgressSince = std::chrono::steady_clock::now();
+    mProgressDoneAtStart = mEvoModel->GetFitnessHistory().GetSize();
+    mTickTimer.Start(kTickMs);
+}
+
+wxString Controller::GetProgressText() const
+{
+    if (mBatchMode->IsWaiting())
+    {
+        const double left =
+            std::chrono::duration<double>(mBatchStartAt - std::chrono::steady_clock::now()).count();
+        return wxString::Format("Batch: experiment %d of %d, starting in %d s",
+                                (int)mBatchMode->GetExperimentNumber(), (int)mBatchMode->GetExperimentCount(),
+                                (int)std::max(0.0, std::ceil(left)));
+    }
+    if (!mEvoModel || !mEvoModel->IsRunning() || mTesting)
+        return wxString();
+    // The time per generation of this stretch of the run (a resumed run
+    // starts a new stretch), for the generations still to come.
+    const unsigned int generation = mEvoModel->GetGenerationInProgress();
+    const unsigned int total = mEvoModel->GetNumGenerations();
+    const unsigned int done = (unsigned int)(mEvoModel->GetFitnessHistory().GetSize() - mProgressDoneAtStart);
+    wxString text = wxString::Format("Generation %u of %u, time left ", generation, total);
+    if (done == 0)
+        return text + "estimating...";
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - mProgressSince).count();
+    const unsigned int left = total > generation ? total - generation : 0;
+    return text + FormatDuration(EstimateSecondsLeft(elapsed, done, done + left));
+}
+
+void Controller::UpdateStatusBar()
+{
+    const wxString text = GetProgressText();
+    if (text.empty())
+    {
+        mTickTimer.Stop();
+        if (GetStatusBar()->GetStatusText(0).StartsWith("Generation ") ||
+            GetStatusBar()->GetStatusText(0).StartsWith("Batch: "))
+            SetStatusText(wxEmptyString, 0);
+        return;
+    }
+    SetStatusText(text, 0);
 }
 
 bool Controller::StartEvolution()
@@ -816,16 +1032,62 @@ bool Controller::EvolutionRun()
             StatusLine("Started evolution.");
     }
     if (code == 0)
+    {
         ExpectEvolutionStopped();
+        StartProgress();
+    }
     SetMenuMode(MENU_MODE_EVOLUTION);
     return code == 0;
+}
+
+bool Controller::EnterJobFolder(const wxString& prefix, const wxString& what)
+{
+    wxString error;
+    const wxString folder = NumberedName::CreateFirstFree(mOutputDirectory + "/" + prefix, error);
+    if (folder.empty())
+    {
+        StatusLine("Couldn't create a folder for the " + what.Lower() + ": " + error + ".");
+        return false;
+    }
+    mJobFolder = folder;
+    mModelSettings->SetOutputDirectory(folder);
+    StatusLine(what + " folder set to " + folder);
+    return true;
+}
+
+void Controller::LeaveJobFolder(bool removeIfEmpty)
+{
+    if (mJobFolder.empty())
+        return;
+    if (removeIfEmpty)
+    {
+        wxLogNull quiet;
+        wxRmdir(mJobFolder);
+    }
+    mJobFolder.clear();
+    mModelSettings->SetOutputDirectory(mOutputDirectory);
 }
 
 void Controller::OnMenuEvolutionRun(wxCommandEvent&)
 {
     if (!mEvoModel)
         return;
-    EvolutionRun();
+    // Run during the pause before a batch experiment starts it at once.
+    if (mBatchMode->IsWaiting())
+    {
+        mBatchTimer.Stop();
+        mBatchMode->StartScheduledRun();
+        UpdateStatusBar();
+        return;
+    }
+    // A new run writes into a folder of its own, so that nothing of an
+    // earlier run is overwritten; a resumed run goes on in its folder. A
+    // batch's runs have theirs already.
+    const bool newRun = !mEvoModel->IsRunning() && !mEvoModel->IsPaused() && !mBatchMode->IsActive();
+    if (newRun && !EnterJobFolder("run", "Run"))
+        return;
+    if (!EvolutionRun() && newRun)
+        LeaveJobFolder(true);
 }
 
 void Controller::OnMenuEvolutionPause(wxCommandEvent&)
@@ -836,6 +1098,7 @@ void Controller::OnMenuEvolutionPause(wxCommandEvent&)
     {
         mEvoModel->Pause();
         StatusLine("Paused evolution.");
+        UpdateStatusBar();
     }
     else
         StatusLine("Couldn't pause evolution. (Resume with 'Start')");
@@ -858,8 +1121,9 @@ void Controller::EvolutionStop()
     {
         StatusLine("Evolution isn't running or paused.");
         // After a failed start the window waits in evolution mode for a job
-        // that never began: Stop brings it back.
-        if (mMenuMode == MENU_MODE_EVOLUTION && mPendingEvolutionStops == 0)
+        // that never began: Stop brings it back (but not while a batch
+        // waits to start its next experiment).
+        if (mMenuMode == MENU_MODE_EVOLUTION && mPendingEvolutionStops == 0 && !mBatchMode->IsWaiting())
             SetMenuMode(MENU_MODE_NORMAL);
     }
 }
@@ -875,7 +1139,7 @@ bool Controller::CanStartTest()
 {
     // A second job would replace the running one's objects, and a paused run
     // would keep the test's thread from ever being released.
-    if (mEvoModel->IsRunning() || mEvoModel->IsPaused())
+    if (mEvoModel->IsRunning() || mEvoModel->IsPaused() || mBatchMode->IsActive())
     {
         StatusLineErr("Error while starting test.", -1);
         return false;
@@ -891,9 +1155,13 @@ void Controller::OnMenuEvolutionTestPop(wxCommandEvent&)
         iFileSelector("Load population...", wxEmptyString, wxEmptyString, "*.pop", PROMPT_FILE_OPEN | PROMPT_FILE_MUST_EXIST);
     if (path.empty())
         return;
+    // Every test writes into a folder of its own, as runs do.
+    if (!EnterJobFolder("test", "Test"))
+        return;
     const signed char code = mEvoModel->TestPopulation(path);
     if (code != 0)
     {
+        LeaveJobFolder(true);
         StatusLineErr("Error while testing population from" + QuotedPath(path) + ".", code);
         return;
     }
@@ -919,9 +1187,15 @@ void Controller::OnMenuEvolutionTestInd(wxCommandEvent&)
         return;
     }
     StatusLine("Loaded individual from" + QuotedPath(path) + ".");
+    if (!EnterJobFolder("test", "Test"))
+    {
+        delete individual;
+        return;
+    }
     const signed char code = mEvoModel->TestIndividual(individual);
     if (code != 0)
     {
+        LeaveJobFolder(true);
         StatusLineErr("Error while starting test.", code);
         return;
     }
@@ -964,8 +1238,9 @@ void Controller::OnMenuObserveSensor(wxCommandEvent&)
 {
     if (mMenuBar->IsChecked(ID_MENU_OBSERVE_SENSOR))
     {
-        const wxString path = iFileSelector("Log robot data to...", mOutputDirectory, "robot.log", "*.log",
-                                            PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE);
+        const wxString path = SavePath(iFileSelector("Log robot data to...", mOutputDirectory, "robot.log", "*.log",
+                                                     PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE),
+                                       "log", true);
         if (path.empty())
         {
             mMenuBar->Check(ID_MENU_OBSERVE_SENSOR, false);
@@ -984,8 +1259,10 @@ void Controller::OnMenuObserveExperiment(wxCommandEvent&)
 {
     if (mMenuBar->IsChecked(ID_MENU_OBSERVE_EXPERIMENT))
     {
-        const wxString path = iFileSelector("Log experiment data to...", mOutputDirectory, "experiment.log",
-                                            "*.log", PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE);
+        const wxString path = SavePath(iFileSelector("Log experiment data to...", mOutputDirectory,
+                                                     "experiment.log", "*.log",
+                                                     PROMPT_FILE_SAVE | PROMPT_FILE_OVERWRITE),
+                                       "log", true);
         if (path.empty())
         {
             mMenuBar->Check(ID_MENU_OBSERVE_EXPERIMENT, false);
@@ -1004,7 +1281,7 @@ void Controller::OnMenuObserveExperiment(wxCommandEvent&)
 
 void Controller::OnMenuOptionsRobot(wxCommandEvent& event)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("robot"))
         return;
     const int oldRobotId = mModelSettings->GetRobotID();
     const int robotId = RobotFactory::GetIDByIndex((unsigned int)(event.GetId() - ID_MENU_OPTIONS_ROBOT_FIRST));
@@ -1019,6 +1296,8 @@ void Controller::OnMenuOptionsRobot(wxCommandEvent& event)
 
 void Controller::OnMenuOptionsCommLink(wxCommandEvent& event)
 {
+    if (!EndPausedRunFor("link"))
+        return;
     const int id = CommLinkFactory::GetIDByIndex((unsigned int)(event.GetId() - ID_MENU_OPTIONS_COMMLINK_FIRST));
     StatusLine("CommLink " + CommLinkFactory::GetDesc(id) + " selected.");
     const bool replaced = mModelSettings->SetCommLinkByID(id);
@@ -1037,7 +1316,7 @@ void Controller::OnMenuOptionsCommLink(wxCommandEvent& event)
 
 void Controller::OnMenuOptionsExperiment(wxCommandEvent& event)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("experiment"))
         return;
     const unsigned int subIndex = (unsigned int)(event.GetId() - ID_MENU_OPTIONS_EXPERIMENT_FIRST);
     const int robotId = mModelSettings->GetRobotID();
@@ -1054,7 +1333,7 @@ void Controller::OnMenuOptionsExperiment(wxCommandEvent& event)
 
 void Controller::OnMenuOptionsNeuralNetwork(wxCommandEvent& event)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("neural network"))
         return;
     const int type = event.GetId() - ID_MENU_OPTIONS_NN;
     StatusLine("Selected " + NetworkName(type) + " neural network factory.");
@@ -1068,7 +1347,7 @@ void Controller::OnMenuOptionsNeuralNetwork(wxCommandEvent& event)
 
 void Controller::OnMenuOptionsEncoding(wxCommandEvent&)
 {
-    if (!mEvoModel)
+    if (!mEvoModel || !EndPausedRunFor("genome encoding"))
         return;
     mEvoModel->ConfigGenomeEncoding();
     StatusLine("Configured genome encoding.");

@@ -1,10 +1,13 @@
 #ifndef MORAVEL_CONTROLLER_H
 #define MORAVEL_CONTROLLER_H
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include "app/ibatchhost.h"
 #include "app/menuids.h"
@@ -23,6 +26,7 @@ class wxLayoutConstraints;
 class wxMenu;
 class wxMenuBar;
 class wxTextCtrl;
+class wxTimerEvent;
 
 // The main window: menu bar, status log and (above the log) the views. Every
 // user command arrives here as a menu command; worker threads talk to it only
@@ -51,9 +55,25 @@ public:
     // does not make the log control grow (and slow down) without end.
     static constexpr int MAX_LOG_LINES = 20000;
     // Lines that arrive faster than a person can read (more than this many
-    // between two updates of the log control) are summarised by a count
-    // followed by the latest of them.
+    // between two updates of the log control) are thinned out: the detail
+    // lines of the individuals' evaluations (see IsDetailLine) beyond this
+    // budget are folded into "(N status lines not shown)"; every other line
+    // (errors, fatal errors, the per-generation summaries, the start, pause,
+    // resume, stop and end of a run) is always shown.
     static constexpr int MAX_LOG_BATCH_LINES = 500;
+    // Whether a worker's status line reports a detail of an individual's
+    // evaluation ("Individual 3", "-- Epoch 1", "- Fitness: 0.5", ...).
+    static bool IsDetailLine(const wxString& text);
+    // Observe > Detailed status log: while off, the detail lines are left
+    // out of the log.
+    bool GetDetailedLog() const { return mDetailedLog; }
+
+    // The question asked before closing while a job runs (or a run is
+    // paused, or a batch waits for its next experiment).
+    static const char* const CLOSE_QUESTION;
+    // The text of the status bar's first field during a run:
+    // "Generation g of N, time left ...".
+    wxString GetProgressText() const;
 
     // The status log, GUI thread only. Other threads use the free functions of
     // the same names, which post the line to this window.
@@ -91,8 +111,10 @@ public:
     // --- IBatchHost: what batch mode does through the window ---
     void SetRunOutputDirectory(const wxString& directory) override;
     bool LoadSettingsFile(const wxString& path) override;
-    // The GUI thread sleeps through the pause.
-    bool WaitBeforeRun(unsigned long ms) override;
+    // The pause is a timer: the window answers meanwhile, and the status
+    // bar counts down "Batch: experiment k of n, starting in 5 s".
+    void ScheduleRun(unsigned long ms) override;
+    void CancelScheduledRun() override;
     bool StartEvolution() override;
     void StopEvolution() override;
     void EnableStopBatch(bool enable) override;
@@ -112,7 +134,37 @@ private:
     void DestroyEvoView();
     // Queued status-log text goes into the log control.
     void FlushStatusLog();
-    void QueueStatusText(const wxString& line);
+    void QueueStatusText(const wxString& line, bool detail = false);
+    // The queued lines as they go into the log, detail lines beyond the
+    // budget folded; `lines` gets their number.
+    wxString FoldPendingLines(int& lines) const;
+    // Whether the log shows its last line (the user has not scrolled up).
+    bool LogShowsEnd() const;
+
+    // The job about to start from the Evolution menu gets its own folder
+    // `prefix`N in the data directory (the first free number); false (with a
+    // status line) when none can be created. `what` names the job in the
+    // status line ("Run", "Test").
+    bool EnterJobFolder(const wxString& prefix, const wxString& what);
+    // The job has ended: later output goes into the data directory again.
+    // `removeIfEmpty` drops the folder of a job that never started.
+    void LeaveJobFolder(bool removeIfEmpty = false);
+    // A job runs, a run is paused or a batch waits for its next experiment.
+    bool JobInProgress() const;
+    // Before a change that would replace what a paused run uses: asks
+    // whether to end the paused run (true once it is ended, or when nothing
+    // is paused); false when the user keeps it (the change is cancelled).
+    bool EndPausedRunFor(const wxString& change);
+    // The ticks of the Options submenus follow the objects in place.
+    void TickCurrentOptions();
+    void SetSettingsFileTitle(const wxString& path);
+    void OnBatchTimer(wxTimerEvent& event);
+    void OnTick(wxTimerEvent& event);
+    // Starts the progress estimate of a run (started or resumed now).
+    void StartProgress();
+    // The batch countdown or the run's progress in the first field.
+    void UpdateStatusBar();
+    void OnMenuObserveDetailedLog(wxCommandEvent& event);
 
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -171,6 +223,17 @@ private:
     // The batch list and the batch log, kept by batch mode rather than by the
     // window, so that the headless runner runs batches the same way.
     std::unique_ptr<BatchMode> mBatchMode;
+    // The pause before a batch experiment, and the status bar's ticks
+    // (the countdown of that pause, the progress of a run).
+    wxTimer mBatchTimer;
+    wxTimer mTickTimer;
+    std::chrono::steady_clock::time_point mBatchStartAt;
+    // The folder in the data directory that the running or paused job
+    // (started from the Evolution menu) writes into; empty otherwise.
+    wxString mJobFolder;
+    // Where the progress estimate of the running segment of a run starts.
+    std::chrono::steady_clock::time_point mProgressSince;
+    size_t mProgressDoneAtStart;
 
     // True once a close has begun: a second close only waits for the first.
     bool mClosing;
@@ -185,9 +248,14 @@ private:
     // Status lines from workers are gathered here and written to the log
     // control in batches, so that a fast run cannot keep the window busy
     // with one text insertion per line.
-    wxString mPendingLog;
-    int mPendingLogLines;
+    struct PendingLine
+    {
+        wxString text; // with its line feed
+        bool detail;
+    };
+    std::vector<PendingLine> mPendingLog;
     long long mPendingLogSince;
+    bool mDetailedLog;
     // Lines in the log control.
     int mLogLines;
     std::unique_ptr<GuiServices> mGuiServices;

@@ -47,7 +47,7 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 EvoView::EvoView(wxWindow* parent, EvoModel* evoModel)
-    : wxScrolledWindow(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxHSCROLL | wxVSCROLL, "EvoView Window"),
+    : wxScrolledWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(200, 60), wxHSCROLL | wxVSCROLL, "EvoView Window"),
       mEvoModel(evoModel),
       mModelSettings(evoModel ? evoModel->GetModelSettings() : nullptr),
       mMode(1),

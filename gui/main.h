@@ -5,8 +5,10 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 class Controller;
+class GtkStartupFilter;
 class IPrompt;
 
 // The application object: creates the main window and keeps the dialogs that
@@ -28,6 +30,10 @@ public:
 private:
     std::atomic<Controller*> mController;
     std::unique_ptr<IPrompt> mPrompt;
+    // Drops GTK's transient allocation messages while the window first
+    // appears; removed by mStartupTimer.
+    std::unique_ptr<GtkStartupFilter> mStartupFilter;
+    wxTimer mStartupTimer;
 };
 
 wxDECLARE_APP(Main);

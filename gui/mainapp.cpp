@@ -4,7 +4,14 @@
 #include <wx/socket.h>
 
 #include "gui/controller.h"
+#include "gui/gtkstartupfilter.h"
 #include "gui/guiprompt.h"
+
+namespace
+{
+// The window manager has decorated the window well within this time.
+const int kStartupMs = 3000;
+}
 
 Main::Main() : mController(nullptr) {}
 
@@ -15,6 +22,10 @@ bool Main::OnInit()
 {
     // The socket code is used from worker threads later; it must be set up here.
     wxSocketBase::Initialize();
+
+    mStartupFilter = std::make_unique<GtkStartupFilter>();
+    mStartupTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { mStartupFilter.reset(); });
+    mStartupTimer.StartOnce(kStartupMs);
 
     mPrompt = std::make_unique<GuiPrompt>();
     Controller* controller = new Controller(mPrompt.get());
@@ -29,6 +40,8 @@ int Main::OnExit()
     // The window (and with it the prompt installation) is gone by now.
     SetPrompt(nullptr);
     mPrompt.reset();
+    mStartupTimer.Stop();
+    mStartupFilter.reset();
     if (wxSocketBase::IsInitialized())
         wxSocketBase::Shutdown();
     return wxApp::OnExit();

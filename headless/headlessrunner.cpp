@@ -54,6 +54,7 @@ HeadlessRunner::HeadlessRunner(std::FILE* out)
       mStopRequested(false),
       mInterrupted(false),
       mRunning(false),
+      mScheduled(false),
       mFatalCountAtStart(0)
 {
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop request");
@@ -129,15 +130,21 @@ int HeadlessRunner::RunSettings(const wxString& settingsPath, const wxString& ou
         return wxFileExists(settingsPath) ? EXIT_FAILED : EXIT_BAD_INPUT;
     }
 
-    wxString directory = outputDirectory.empty() ? BatchMode::NextOutputDirectory(settingsPath) : outputDirectory;
+    wxString error;
+    wxString directory =
+        outputDirectory.empty() ? BatchMode::NextOutputDirectory(settingsPath, error) : outputDirectory;
     bool ready = false;
+    if (!directory.empty())
     {
         wxLogNull quiet;
         ready = wxDirExists(directory) || wxFileName::Mkdir(directory, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     }
     if (!ready)
     {
-        StatusLine("Unable to create directory : " + directory);
+        if (directory.empty())
+            StatusLine("moravel-batch - No output directory for" + QuotedPath(settingsPath) + ": " + error + ".");
+        else
+            StatusLine("Unable to create directory : " + directory);
         WriteSummaryLine(settingsPath, directory, OutcomeText(BATCH_NO_DIRECTORY));
         return EXIT_FAILED;
     }
@@ -162,15 +169,22 @@ int HeadlessRunner::RunSettings(const wxString& settingsPath, const wxString& ou
 
 void HeadlessRunner::WaitForRuns()
 {
-    while (mRunning)
+    while (mRunning || mScheduled)
     {
         if (TakeStopRequest())
         {
-            mStoppedRun = mRunDirectory;
+            if (mRunning)
+                mStoppedRun = mRunDirectory;
             if (mBatch && mBatch->IsActive())
                 mBatch->StopBatch();
             else
                 StopEvolution();
+        }
+        if (mScheduled && std::chrono::steady_clock::now() >= mScheduledAt)
+        {
+            mScheduled = false;
+            if (mBatch)
+                mBatch->StartScheduledRun();
         }
         // The end notice of a run (posted by its worker) is handled here; in
         // a batch its handler starts the next experiment.
@@ -178,7 +192,7 @@ void HeadlessRunner::WaitForRuns()
             app->ProcessPendingEvents();
         else
             ProcessPendingEvents();
-        if (mRunning)
+        if (mRunning || mScheduled)
             wxMilliSleep(kPollMs);
     }
 }
@@ -237,16 +251,15 @@ bool HeadlessRunner::LoadSettingsFile(const wxString& path)
     return true;
 }
 
-bool HeadlessRunner::WaitBeforeRun(unsigned long ms)
+void HeadlessRunner::ScheduleRun(unsigned long ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (TakeStopRequest())
-            return false;
-        wxMilliSleep(std::min<unsigned long>(kPollMs, ms));
-    }
-    return !TakeStopRequest();
+    mScheduled = true;
+    mScheduledAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+void HeadlessRunner::CancelScheduledRun()
+{
+    mScheduled = false;
 }
 
 bool HeadlessRunner::StartEvolution()

@@ -2,6 +2,7 @@
 #define MORAVEL_HEADLESSRUNNER_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -74,7 +75,8 @@ public:
     // --- IBatchHost ---
     void SetRunOutputDirectory(const wxString& directory) override;
     bool LoadSettingsFile(const wxString& path) override;
-    bool WaitBeforeRun(unsigned long ms) override;
+    void ScheduleRun(unsigned long ms) override;
+    void CancelScheduledRun() override;
     bool StartEvolution() override;
     void StopEvolution() override;
     void EnableStopBatch(bool enable) override;
@@ -82,7 +84,8 @@ public:
 
 private:
     void OnEvolutionStopped(wxCommandEvent& event);
-    // Handles the posted events until no run is going, and passes a stop
+    // Handles the posted events until no run is going or scheduled, starts
+    // a scheduled batch run when its pause is over, and passes a stop
     // request on.
     void WaitForRuns();
     // Takes a pending stop request once; true when there was one.
@@ -107,6 +110,9 @@ private:
     bool mInterrupted;
     // A run has started and its end notice is still to come.
     bool mRunning;
+    // A batch run waits for the end of its pause.
+    bool mScheduled;
+    std::chrono::steady_clock::time_point mScheduledAt;
     wxString mRunDirectory;
     unsigned int mFatalCountAtStart;
     // Output directories of the runs that ended with a fatal error.

@@ -69,7 +69,7 @@ protected:
     bool HandleQueuedEvents()
     {
         static int count = 0;
-        const wxString marker = wxString::Format("-- marker %d --", ++count);
+        const wxString marker = wxString::Format("== marker %d ==", ++count);
         ::StatusLine(marker);
         return PumpEventsUntil([&] { return LogText().Contains(marker); }, 5000);
     }

@@ -153,13 +153,52 @@ TEST(BatchOutputDirectory, IsTheFirstFreeNumber)
 {
     TempDir dir;
     const wxString settings = dir.File("x.iconf");
-    EXPECT_EQ(settings + "0", BatchMode::NextOutputDirectory(settings));
+    wxString error;
+    EXPECT_EQ(settings + "0", BatchMode::NextOutputDirectory(settings, error));
     ASSERT_TRUE(wxMkdir(settings + "0"));
-    EXPECT_EQ(settings + "1", BatchMode::NextOutputDirectory(settings));
+    EXPECT_EQ(settings + "1", BatchMode::NextOutputDirectory(settings, error));
     // A plain file takes the name as well.
     ASSERT_TRUE(TempDir::Write(settings + "1", "in the way"));
     ASSERT_TRUE(wxMkdir(settings + "3"));
-    EXPECT_EQ(settings + "2", BatchMode::NextOutputDirectory(settings));
+    EXPECT_EQ(settings + "2", BatchMode::NextOutputDirectory(settings, error));
+}
+
+TEST(BatchOutputDirectory, ANameThatCanNeverBeFreeEndsTheSearch)
+{
+    // A NUL byte cuts the name short for the file system: every candidate
+    // would name the existing file, and an unbounded search never ends.
+    TempDir dir;
+    ASSERT_TRUE(TempDir::Write(dir.File("x.iconf"), "settings"));
+    wxString withNul = dir.File("x.iconf");
+    withNul.append(1, wxUniChar(0));
+    withNul += "junk";
+    wxString error;
+    EXPECT_EQ(wxString(), BatchMode::NextOutputDirectory(withNul, error));
+    EXPECT_TRUE(error.Contains("control character")) << error;
+}
+
+TEST_F(BatchTest, ABatchLineDoesNotDependOnTheLineBeforeIt)
+{
+    // b alone, and b after a (another seed, more generations): b's
+    // files are the same, dates aside.
+    Write("a.iconf", DummySettings(3, 11));
+    Write("b.iconf", DummySettings(2, 5));
+    Write("alone.ibatch", "b.iconf\n");
+    Write("after.ibatch", "a.iconf\nb.iconf\n");
+    ASSERT_EQ(0, Run("alone.ibatch")) << Dump();
+    ASSERT_EQ(0, Run("after.ibatch")) << Dump();
+    ASSERT_EQ(RunFiles(2), Listing(mDir.File("b.iconf1")));
+    for (const char* name : {"000.pop", "001.pop", "002.pop", "best000.ind", "best001.ind"})
+    {
+        SCOPED_TRACE(name);
+        const std::string alone = TempDir::Read(mDir.File(wxString("b.iconf0/") + name));
+        ASSERT_FALSE(alone.empty());
+        EXPECT_EQ(alone, TempDir::Read(mDir.File(wxString("b.iconf1/") + name)));
+    }
+    EXPECT_EQ(LogWithoutDates(mDir.File("b.iconf0/generation1.log")),
+              LogWithoutDates(mDir.File("b.iconf1/generation1.log")));
+    // And a's own run is another one.
+    EXPECT_NE(TempDir::Read(mDir.File("a.iconf0/000.pop")), TempDir::Read(mDir.File("b.iconf0/000.pop")));
 }
 
 TEST_F(BatchTest, MissingLinesAreReportedAndSkipped)
