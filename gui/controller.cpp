@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/filefn.h>
@@ -549,11 +550,13 @@ void Controller::OnClose(wxCloseEvent& event)
         // A manual model is stopped and deleted, and a server model deleted,
         // here together with manual control and the server.
     }
-    // The events already queued for the window (status lines, the worker's
-    // end notice) are handled before it goes. Only the window's own queue:
-    // a full yield inside the window system's close callback kept the
-    // deletion from running until the next event arrived.
-    ProcessPendingEvents();
+    // The events already queued (status lines, the worker's end notice) are
+    // handled before the window goes. Only the queued wx events: a full
+    // yield inside the window system's close callback kept the deletion
+    // from running until the next event arrived, so the close button had to
+    // be clicked twice.
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
     FlushStatusLog();
     Destroy();
 }

@@ -300,6 +300,10 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     Population* population = evo->GetPopulation();
     MakeStanding(population->GetIndividual(0));
     MakeForward(population->GetIndividual(1), 6);
+    // Given to the run as a user gives a population: from a file, so that
+    // the run keeps it instead of drawing its own from the seed.
+    ASSERT_EQ(0, population->SaveToDisk(dir.File("start.pop")));
+    ASSERT_EQ(0, evo->LoadPopulation(dir.File("start.pop")));
     settings->SetObserveRobot(true, dir.File("robot.log"));
 
     RunToEnd();

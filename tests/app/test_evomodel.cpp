@@ -15,6 +15,7 @@
 #include "support/scriptedprompt.h"
 #include "test_evomodel_fixture.h"
 #include "utils/prompt.h"
+#include "utils/randomtools.h"
 
 namespace
 {
@@ -403,6 +404,44 @@ TEST_F(EvoModelTest, TheSameSeedAndStartReproduceTheRunByteForByte)
     }
     // The runs really evolved: the fitness values differ between individuals.
     EXPECT_NE(TempDir::Read(dir.File("001.pop")), TempDir::Read(dir.File("000.pop")));
+}
+
+TEST_F(EvoModelTest, TheStartPopulationIsDrawnFromTheSeedAndALoadedOneIsKept)
+{
+    evo->SetNumGenerations(0);
+    evo->SetSeed(42);
+    TempDir again;
+    // Two runs with one seed, the GUI thread's random numbers drawn
+    // differently before each: the same generation-0 population.
+    for (const wxString& out : {dir.Path(), again.Path()})
+    {
+        RandomTools::Next();
+        evo->NewPopulation(6);
+        EXPECT_TRUE(evo->DrawsPopulationAtStart());
+        settings->SetOutputDirectory(out);
+        RunToEnd();
+    }
+    const std::string drawn = TempDir::Read(Out("000.pop"));
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn, TempDir::Read(again.File("000.pop")));
+    // Another seed, another population.
+    TempDir other;
+    evo->SetSeed(43);
+    settings->SetOutputDirectory(other.Path());
+    RunToEnd();
+    EXPECT_NE(drawn, TempDir::Read(other.File("000.pop")));
+
+    // A population the user loads runs as loaded.
+    Population loaded(6, 0, true, 216);
+    ASSERT_EQ(0, loaded.SaveToDisk(other.File("mine.pop")));
+    ASSERT_EQ(0, evo->LoadPopulation(other.File("mine.pop")));
+    EXPECT_FALSE(evo->DrawsPopulationAtStart());
+    TempDir kept;
+    settings->SetOutputDirectory(kept.Path());
+    RunToEnd();
+    EXPECT_EQ(TempDir::Read(other.File("mine.pop")), TempDir::Read(kept.File("000.pop")));
+    // The clean-up after the run gives a random population again.
+    EXPECT_TRUE(evo->DrawsPopulationAtStart());
 }
 
 TEST_F(EvoModelTest, APopulationTestRunsUntilStopped)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 
 #include "app/batchmode.h"
 #include "app/evomodel.h"
@@ -181,6 +183,78 @@ TEST_F(BatchGuiTest, PausedRunKeepsTheBatchWaitingUntilItEnds)
     EXPECT_EQ(RunFiles(1), Listing(mDir.File("b.iconf0")));
     EXPECT_EQ("<date> -- BatchMode finished : No more experiment to launch.",
               LogWithoutDates(mDir.File("pause.ibatch.log")).back());
+}
+
+TEST_F(BatchGuiTest, ThePauseBeforeAnExperimentLeavesTheWindowAnswering)
+{
+    Write("a.iconf", DummySettings(1));
+    Write("wait.ibatch", "a.iconf\n");
+    mController->GetBatchMode()->SetPauseMs(5000);
+    mPrompt.Answer(ScriptedPrompt::FILE, "wait.ibatch");
+    Choose(ID_MENU_FILE_LOAD_BATCH);
+    ASSERT_TRUE(mController->GetBatchMode()->IsWaiting());
+    EXPECT_EQ("Batch: experiment 1 of 1, starting in 5 s", mController->GetStatusBar()->GetStatusText(0));
+
+    // A command posted during the pause is handled at once.
+    bool handled = false;
+    auto probe = [&](wxCommandEvent&) { handled = true; };
+    mController->Bind(wxEVT_MENU, probe, MARKER_COMMAND + 1);
+    wxStopWatch latency;
+    wxQueueEvent(mController, new wxCommandEvent(wxEVT_MENU, MARKER_COMMAND + 1));
+    ASSERT_TRUE(PumpEventsUntil([&] { return handled; }, 5000));
+    EXPECT_LT(latency.Time(), 100);
+    mController->Unbind(wxEVT_MENU, probe, MARKER_COMMAND + 1);
+    // The menus stay usable, the loaded settings closed until the run.
+    Choose(ID_MENU_OBSERVE_CLEAR_LOG);
+    EXPECT_FALSE(PostMenuCommand(mController, ID_MENU_FILE_LOAD_SETTINGS));
+    EXPECT_TRUE(mController->GetBatchMode()->IsWaiting());
+    EXPECT_FALSE(wxFileExists(mDir.File("a.iconf0/000.pop")));
+
+    // Stop Batch during the pause starts no run.
+    Choose(ID_MENU_EVOLUTION_STOP_BATCH);
+    ASSERT_TRUE(PumpEventsUntil([&] { return BatchEnded(); }, 10000)) << LogText();
+    PumpEventsFor(200);
+    EXPECT_FALSE(wxFileExists(mDir.File("a.iconf0/000.pop")));
+    EXPECT_EQ("<date>BatchMode finished : Stopped by user", LogWithoutDates(mDir.File("wait.ibatch.log")).back());
+    EXPECT_EQ(wxString(), mController->GetStatusBar()->GetStatusText(0));
+}
+
+TEST_F(BatchGuiTest, OneSettingsFileGivesOneRunInTheWindowAloneAndInABatch)
+{
+    // The population the headless runner starts with.
+    mPrompt.Answer(ScriptedPrompt::NUMBER, EvoModel::DEFAULT_POPULATION_SIZE);
+    Choose(ID_MENU_FILE_NEW_POP);
+    Write("first.iconf", DummySettings(3, 3));
+    Write("same.iconf", DummySettings(1, 21));
+    Write("two.ibatch", "first.iconf\nsame.iconf\n");
+
+    // The window: Load settings, then Run into the first run folder.
+    mPrompt.Answer(ScriptedPrompt::FILE, "same.iconf");
+    Choose(ID_MENU_FILE_LOAD_SETTINGS);
+    EXPECT_EQ("Moravel 1.0 - same.iconf", mController->GetTitle());
+    Choose(ID_MENU_EVOLUTION_RUN);
+    ASSERT_TRUE(PumpEventsUntil([&] { return LogText().Contains("Stopped evolution.\n"); }, 60000)) << LogText();
+    const wxString window = mDir.File("data/run0");
+    ASSERT_EQ(RunFiles(1), Listing(window));
+
+    // moravel-batch with the file alone, and as the second line of a batch.
+    TempDir out;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{MORAVEL_BATCH_EXE, "same.iconf", "--output", "alone"},
+          std::vector<std::string>{MORAVEL_BATCH_EXE, "--pause", "0", "two.ibatch"}})
+    {
+        ChildProcess child(args, mDir.Path(), out.File("stdout.txt"), out.File("stderr.txt"));
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(0, child.Wait(120000)) << TempDir::Read(out.File("stdout.txt"));
+    }
+    for (const char* name : {"000.pop", "001.pop", "best000.ind"})
+    {
+        SCOPED_TRACE(name);
+        const std::string inWindow = TempDir::Read(window + "/" + name);
+        ASSERT_FALSE(inWindow.empty());
+        EXPECT_EQ(inWindow, TempDir::Read(mDir.File(wxString("alone/") + name)));
+        EXPECT_EQ(inWindow, TempDir::Read(mDir.File(wxString("same.iconf0/") + name)));
+    }
 }
 
 } // namespace

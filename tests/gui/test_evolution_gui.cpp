@@ -2,6 +2,8 @@
 // choices, the dialogs answered from a script, the files in the output
 // directory and the status log.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
 
@@ -24,6 +27,7 @@
 #include "ga/population.h"
 #include "gui/evoview.h"
 #include "nn/neuralnetworkfactory.h"
+#include "support/batchhelpers.h"
 #include "support/tempdir.h"
 
 
@@ -124,6 +128,8 @@ protected:
         return log ? log->GetValue() : wxString();
     }
     wxString DataFile(const wxString& name) const { return mData + "/" + name; }
+    // A file of the first run's folder.
+    wxString RunFile(const wxString& name) const { return mData + "/run0/" + name; }
 
     bool WaitForLog(const wxString& text, int timeoutMs)
     {
@@ -284,8 +290,10 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
     PumpEventsFor(200);
     EXPECT_FALSE(SaveScreenshot(mController, "evolution-paused").empty());
 
+    // The resumed run goes on in its own folder.
     Choose(ID_MENU_EVOLUTION_RUN);
     EXPECT_EQ(mController->GetMenuMode(), MENU_MODE_EVOLUTION);
+    EXPECT_EQ(RunFile(""), mController->GetModelSettings()->GetOutputDirectory() + "/");
     ASSERT_TRUE(WaitForLog("Stopped evolution.\n", 120000)) << LogText();
     ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
     EXPECT_FALSE(Model()->IsRunning());
@@ -293,24 +301,27 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
     PumpEventsFor(200);
     EXPECT_FALSE(SaveScreenshot(mController, "evolution-finished").empty());
 
-    ExpectInOrder({"Started evolution.", "Starting evaluation of generation 0.", "Starting evaluation of generation 1.",
+    ExpectInOrder({"Run folder set to " + DataFile("run0"), "Started evolution.", "Starting evaluation of generation 0.", "Starting evaluation of generation 1.",
                    "Paused evolution.", "Resumed evolution.",
                    wxString::Format("Resuming evaluation from individual %d", resumeAt),
                    "Starting evaluation of generation 2.", "Evolution finished.",
                    "Created new population of 6 individuals.", "Stopped evolution."});
     EXPECT_FALSE(LogText().Contains("Starting evaluation of generation 3.")) << LogText();
+    EXPECT_FALSE(wxDirExists(DataFile("run1")));
+    // Later output goes into the data directory again.
+    EXPECT_EQ(mData, mController->GetModelSettings()->GetOutputDirectory());
 
     // Populations 000 to 003: a size and generation line, then six genomes.
     for (int g = 0; g <= 3; ++g)
     {
         SCOPED_TRACE(testing::Message() << "population " << g);
-        const std::vector<wxString> lines = Lines(TempDir::Read(DataFile(wxString::Format("%03d.pop", g))));
+        const std::vector<wxString> lines = Lines(TempDir::Read(RunFile(wxString::Format("%03d.pop", g))));
         ASSERT_EQ(lines.size(), 7u);
         EXPECT_EQ(lines[0], wxString::Format("6 %d", g));
         for (size_t i = 1; i < lines.size(); ++i)
             ExpectGenomeLine(lines[i], length);
     }
-    EXPECT_FALSE(wxFileExists(DataFile("004.pop")));
+    EXPECT_FALSE(wxFileExists(RunFile("004.pop")));
 
     // One best individual and one generation log per evaluated generation;
     // the paused generation's log has two blocks that together list every
@@ -318,11 +329,11 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
     for (int g = 0; g <= 2; ++g)
     {
         SCOPED_TRACE(testing::Message() << "generation " << g);
-        const std::vector<wxString> best = Lines(TempDir::Read(DataFile(wxString::Format("best%03d.ind", g))));
+        const std::vector<wxString> best = Lines(TempDir::Read(RunFile(wxString::Format("best%03d.ind", g))));
         ASSERT_EQ(best.size(), 1u);
         ExpectGenomeLine(best[0], length);
 
-        const std::vector<wxString> log = Lines(TempDir::Read(DataFile(wxString::Format("generation%d.log", g))));
+        const std::vector<wxString> log = Lines(TempDir::Read(RunFile(wxString::Format("generation%d.log", g))));
         int blocks = 0;
         std::vector<int> individuals;
         for (const wxString& line : log)
@@ -343,11 +354,11 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
         EXPECT_EQ(blocks, g == 1 ? 2 : 1);
         EXPECT_EQ(individuals, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     }
-    EXPECT_FALSE(wxFileExists(DataFile("best003.ind")));
-    EXPECT_FALSE(wxFileExists(DataFile("generation3.log")));
+    EXPECT_FALSE(wxFileExists(RunFile("best003.ind")));
+    EXPECT_FALSE(wxFileExists(RunFile("generation3.log")));
 
     // The run log: one block for the whole run, one line per generation.
-    const std::vector<wxString> run = Lines(TempDir::Read(DataFile("evorun.log")));
+    const std::vector<wxString> run = Lines(TempDir::Read(RunFile("evorun.log")));
     ASSERT_EQ(run.size(), 6u);
     EXPECT_TRUE(run[0].StartsWith("%Log started at "));
     EXPECT_EQ(run[1], "Gen\tAvg\tMax\t%EndTime");
@@ -356,20 +367,53 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
     EXPECT_TRUE(run[5].StartsWith("%Log ended at "));
 }
 
-TEST_F(EvolutionGuiTest, AnUnwritableOutputDirectoryEndsTheRunWithItsMessages)
+TEST_F(EvolutionGuiTest, ARunWithoutAFolderOfItsOwnDoesNotStart)
 {
     SelectDummyRobotAndExperiment();
     ShortRunSettings(3, 6);
-    // The output directory is gone: nothing can be written there.
+    // The data directory is a plain file: no run folder can be made in it.
     ASSERT_TRUE(wxRmdir(mData));
+    ASSERT_TRUE(TempDir::Write(mData, "in the way"));
     Choose(ID_MENU_EVOLUTION_RUN);
-    ASSERT_TRUE(WaitForLog("Stopped evolution.\n", 10000)) << LogText();
-    ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
-    ExpectInOrder({"Started evolution.", "Logger - Couldn't open file \"" + DataFile("evorun.log") + "\" for writing.",
-                   "Population - Couldn't open file \"" + DataFile("000.pop") + "\" for writing.",
-                   "Fatal error during saving of initial population. Error code: 1", "Stopped evolution."});
-    EXPECT_FALSE(LogText().Contains("Starting evaluation")) << LogText();
+    EXPECT_TRUE(LogText().Contains("Couldn't create a folder for the run: couldn't create the folder \"" +
+                                   DataFile("run0") + "\".\n"))
+        << LogText();
+    EXPECT_FALSE(LogText().Contains("Started evolution.")) << LogText();
     EXPECT_FALSE(Model()->IsRunning());
+    EXPECT_EQ(mController->GetMenuMode(), MENU_MODE_NORMAL);
+}
+
+TEST_F(EvolutionGuiTest, TwoRunsGoIntoTwoFoldersAndTheFirstStaysAsItWas)
+{
+    SelectDummyRobotAndExperiment();
+    Model()->SetEvoMode(SIMULATION);
+    ShortRunSettings(2, 4);
+    // Something of the user's is in the way of the first name.
+    ASSERT_TRUE(TempDir::Write(DataFile("run0"), "a file of the user's"));
+    std::map<std::string, std::string> first;
+    for (int run = 0; run < 2; ++run)
+    {
+        const wxString folder = DataFile(wxString::Format("run%d", run + 1));
+        Choose(ID_MENU_EVOLUTION_RUN);
+        ASSERT_TRUE(LogText().Contains("Run folder set to " + folder + "\n")) << LogText();
+        ASSERT_TRUE(WaitForPosted("Stopped evolution.", 60000)) << LogText();
+        ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
+        EXPECT_EQ(batchtest::RunFiles(2), batchtest::Listing(folder));
+        if (run == 0)
+            for (const std::string& name : batchtest::Listing(folder))
+                first[name] = TempDir::Read(folder + "/" + name);
+        // The page names the folder and keeps the run's results.
+        const EvoModel::RunSummary summary = Model()->GetRunSummary();
+        EXPECT_EQ(folder, summary.directory);
+        EXPECT_TRUE(summary.evaluated);
+        EXPECT_EQ(1, summary.lastGeneration);
+        EXPECT_TRUE(wxFileExists(summary.bestFile)) << summary.bestFile;
+    }
+    EXPECT_EQ("a file of the user's", TempDir::Read(DataFile("run0")));
+    for (const auto& file : first)
+        EXPECT_EQ(file.second, TempDir::Read(DataFile("run1/" + file.first))) << file.first;
+    // Nothing of a run lands in the data directory itself.
+    EXPECT_EQ((std::set<std::string>{"run0", "run1", "run2"}), batchtest::Listing(mData));
 }
 
 TEST_F(EvolutionGuiTest, StopDuringARunEndsItAndReturnsToNormal)
@@ -385,7 +429,8 @@ TEST_F(EvolutionGuiTest, StopDuringARunEndsItAndReturnsToNormal)
     EXPECT_FALSE(Model()->IsRunning());
     EXPECT_FALSE(Model()->IsPaused());
     EXPECT_FALSE(LogText().Contains("Evolution finished.")) << LogText();
-    EXPECT_FALSE(wxFileExists(DataFile("001.pop")));
+    EXPECT_FALSE(wxFileExists(RunFile("001.pop")));
+    EXPECT_TRUE(wxFileExists(RunFile("000.pop")));
     // A fresh population of the same size for the next run.
     EXPECT_EQ(Model()->GetPopulation()->GetSize(), 6);
     EXPECT_EQ(Model()->GetPopulation()->GetCurGeneration(), 0);
@@ -435,6 +480,46 @@ TEST_F(EvolutionGuiTest, StopWhilePausedReturnsToNormalWithAFreshPopulation)
     Choose(ID_MENU_EVOLUTION_STOP);
     ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 10000));
     EXPECT_FALSE(LogText().Contains("Resuming evaluation")) << LogText();
+}
+
+TEST_F(EvolutionGuiTest, NothingChangesUnderAPausedRunUnlessTheUserEndsIt)
+{
+    SelectDummyRobotAndExperiment();
+    ShortRunSettings(3, 6);
+    Choose(ID_MENU_EVOLUTION_RUN);
+    ASSERT_TRUE(WaitForLog("Individual 1\n", 30000)) << LogText();
+    Choose(ID_MENU_EVOLUTION_PAUSE);
+    ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
+    ASSERT_TRUE(Model()->IsPaused());
+    Population* paused = Model()->GetPopulation();
+    const int robot = ItemWithLabel(ID_MENU_OPTIONS_ROBOT, "Dummy [no communication]");
+    const int network = ID_MENU_OPTIONS_NN_PERCEPTRON;
+
+    // No: the change is cancelled and the ticks stay on what is in place.
+    for (int item : {ID_MENU_OPTIONS_NN_SIGMOID, ID_MENU_OPTIONS_ENCODING, ID_MENU_FILE_NEW_POP})
+    {
+        SCOPED_TRACE(item);
+        mPrompt.Answer(ScriptedPrompt::MESSAGE, wxNO);
+        Choose(item);
+        EXPECT_TRUE(mPrompt.lastMessage.StartsWith("An evolution run is paused. End it to change the "))
+            << mPrompt.lastMessage;
+        EXPECT_TRUE(Model()->IsPaused());
+        EXPECT_EQ(paused, Model()->GetPopulation());
+        EXPECT_TRUE(Bar()->IsChecked(network));
+        EXPECT_TRUE(Bar()->IsChecked(robot));
+    }
+    EXPECT_EQ(NN_PERCEPTRON, Model()->GetNNFactory()->GetType());
+
+    // Yes: the paused run ends with its files whole, then the change is made.
+    mPrompt.Answer(ScriptedPrompt::MESSAGE, wxYES).Answer(ScriptedPrompt::NUMBER, 5);
+    Choose(ID_MENU_FILE_NEW_POP);
+    ASSERT_TRUE(WaitForLog("Stopped evolution.\n", 10000)) << LogText();
+    ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
+    EXPECT_FALSE(Model()->IsPaused());
+    EXPECT_EQ(5, Model()->GetPopulation()->GetSize());
+    std::unique_ptr<Population> saved(Population::LoadFromDisk(RunFile("000.pop"), GenomeLength()));
+    EXPECT_NE(nullptr, saved);
+    EXPECT_TRUE(TempDir::Read(RunFile("evorun.log")).find("%Log ended at") != std::string::npos);
 }
 
 TEST_F(EvolutionGuiTest, RunRightAfterPauseKeepsTheResumedRun)
@@ -591,8 +676,10 @@ TEST_F(EvolutionGuiTest, TestIndividualRunsUntilStoppedAndWritesTheActivityLog)
     // Every completed test leaves the network's activity in its own file (the
     // perceptron records none, so the files stay empty).
     ASSERT_TRUE(WaitForLog("Test 3\n", 20000)) << LogText();
-    EXPECT_TRUE(wxFileExists(DataFile("neural01.log")));
-    EXPECT_TRUE(wxFileExists(DataFile("neural02.log")));
+    // Each test writes into a folder of its own.
+    EXPECT_TRUE(LogText().Contains("Test folder set to " + DataFile("test0") + "\n")) << LogText();
+    EXPECT_TRUE(wxFileExists(DataFile("test0/neural01.log")));
+    EXPECT_TRUE(wxFileExists(DataFile("test0/neural02.log")));
     Choose(ID_MENU_EVOLUTION_STOP);
     ASSERT_TRUE(WaitForLog("Stopped evolution.\n", 10000)) << LogText();
     ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
@@ -712,6 +799,9 @@ TEST_F(EvolutionGuiTest, AFastRunLeavesTheWindowResponsive)
         EXPECT_GT(repaints, repaintsBefore);
     }
     EXPECT_LT(slowest, 1000) << "the window answered only after " << slowest << " ms";
+    // The status bar tells how far the run is.
+    const wxString progress = mController->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(progress.StartsWith("Generation ") && progress.Contains(" of 60000, time left ")) << progress;
     EXPECT_GE(rounds, 5);
     EXPECT_TRUE(Model()->IsRunning());
 
@@ -777,8 +867,10 @@ TEST_F(EvolutionGuiTest, ClosingDuringARunStopsTheWorkerFirst)
     Model()->SetNumGenerations(60000);
     Choose(ID_MENU_EVOLUTION_RUN);
     ASSERT_TRUE(WaitForPosted("Starting evaluation of generation 1.", 60000));
-    // The window's close button (File > Exit is closed during a run).
+    // The window's close button (File > Exit is closed during a run), and
+    // Yes to the question whether to stop the run.
     EXPECT_FALSE(PostMenuCommand(mController, ID_MENU_FILE_EXIT));
+    mPrompt.Answer(ScriptedPrompt::MESSAGE, wxYES);
     mController->Close(false);
     EXPECT_TRUE(WaitForDestruction(mController, 10000));
     // The worker's end notice, handled after the model has gone, finds nothing to do.
@@ -831,41 +923,106 @@ TEST_F(EvolutionGuiTest, LoggingItemsAskForAFileAndUntickWhenCancelled)
 
 
 
-TEST_F(EvolutionGuiTest, ABurstOfStatusLinesIsSummarisedAndTheLogStaysBounded)
+TEST_F(EvolutionGuiTest, ABurstOfDetailLinesIsFoldedAndTheLogStaysBounded)
 {
-    // More lines at once than the log shows between two updates, and more
-    // than it keeps: the latest ones are shown in order, the others are
-    // counted or dropped from the front.
+    // More detail lines at once than the log shows between two updates, and
+    // more than it keeps, with a summary line among them: the summary is
+    // shown, the latest detail lines in order, the others counted or dropped
+    // from the front.
     const int total = Controller::MAX_LOG_LINES + 5000;
     std::thread worker([total] {
         for (int i = 0; i < total; ++i)
-            StatusLine(wxString::Format("burst %d", i));
+        {
+            StatusLine(wxString::Format("Individual %d", i));
+            if (i == total / 2)
+                StatusLine("Average fitness: 0.500, max fitness: 0.900.");
+        }
     });
     worker.join();
     ASSERT_TRUE(HandleQueuedEvents());
-    ASSERT_TRUE(WaitForLog(wxString::Format("burst %d\n", total - 1), 20000));
+    ASSERT_TRUE(WaitForLog(wxString::Format("Individual %d\n", total - 1), 20000));
 
     const std::vector<wxString> lines = Lines(std::string(LogText().utf8_str()));
     EXPECT_LE((int)lines.size(), Controller::MAX_LOG_LINES);
     int previous = -1;
     int shown = 0;
+    int summaries = 0;
     for (const wxString& line : lines)
     {
         int index = -1, skipped = -1;
-        if (sscanf(line.utf8_str(), "burst %d", &index) == 1)
+        if (sscanf(line.utf8_str(), "Individual %d", &index) == 1)
         {
             EXPECT_GT(index, previous) << line;
             previous = index;
             ++shown;
         }
+        else if (line.StartsWith("Average fitness: "))
+            ++summaries;
         else
         {
             ASSERT_EQ(sscanf(line.utf8_str(), "(%d status lines not shown)", &skipped), 1) << line;
             EXPECT_GT(skipped, 0);
         }
     }
+    EXPECT_EQ(1, summaries);
     EXPECT_EQ(previous, total - 1);
-    // The latest lines of the burst are all there.
-    EXPECT_GE(shown, Controller::MAX_LOG_BATCH_LINES);
-    EXPECT_EQ(lines.back(), wxString::Format("burst %d", total - 1));
+    EXPECT_GE(shown + summaries, Controller::MAX_LOG_BATCH_LINES);
+    EXPECT_EQ(lines.back(), wxString::Format("Individual %d", total - 1));
+}
+
+TEST_F(EvolutionGuiTest, AFastRunShowsEverySummaryAndTheLogFollowsItsEnd)
+{
+    SelectDummyRobotAndExperiment();
+    Model()->SetEvoMode(SIMULATION);
+    const int generations = 40;
+    ShortRunSettings(generations, 60);
+    wxTextCtrl* log = LogControl();
+    // The end of the log is in view: its last position lies in the control.
+    const auto endVisible = [log] {
+        const wxPoint end = log->PositionToCoords(log->GetLastPosition());
+        return end != wxDefaultPosition && end.y >= 0 && end.y < log->GetClientSize().GetHeight();
+    };
+
+    Choose(ID_MENU_EVOLUTION_RUN);
+    ASSERT_TRUE(WaitForPosted("Stopped evolution.", 120000)) << LogText();
+    ASSERT_TRUE(HandleQueuedEvents());
+    PumpEventsFor(300);
+    const wxString text = LogText();
+    // Every summary line is there, though the detail lines came too fast.
+    for (int g = 0; g < generations; ++g)
+        EXPECT_TRUE(text.Contains(wxString::Format("Starting evaluation of generation %d.\n", g))) << g;
+    int summaries = 0;
+    for (const wxString& line : wxSplit(text, '\n'))
+        summaries += line.StartsWith("Average fitness: ") ? 1 : 0;
+    EXPECT_EQ(generations, summaries) << text;
+    EXPECT_TRUE(text.Contains("Evolution finished.\n")) << text;
+    EXPECT_TRUE(endVisible()) << "the log does not show its last line";
+
+    // Scrolled up by the user, the log stays where it is.
+    log->ShowPosition(0);
+    PumpEventsFor(200);
+    ASSERT_FALSE(endVisible());
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i)
+            StatusLine(wxString::Format("later %d", i));
+    });
+    worker.join();
+    ASSERT_TRUE(HandleQueuedEvents());
+    PumpEventsFor(200);
+    EXPECT_FALSE(endVisible());
+
+    // Without the detailed log, the individuals' lines stay out.
+    Choose(ID_MENU_OBSERVE_DETAILED_LOG);
+    EXPECT_FALSE(Bar()->IsChecked(ID_MENU_OBSERVE_DETAILED_LOG));
+    std::thread quiet([] {
+        StatusLine("Individual 7");
+        StatusLine("- Fitness: 0.250");
+        StatusLine("Average fitness: 0.250, max fitness: 0.250.");
+    });
+    quiet.join();
+    ASSERT_TRUE(HandleQueuedEvents());
+    const wxString after = LogFrom("later 49");
+    EXPECT_FALSE(after.Contains("Individual 7")) << after;
+    EXPECT_FALSE(after.Contains("- Fitness: 0.250")) << after;
+    EXPECT_TRUE(after.Contains("Average fitness: 0.250, max fitness: 0.250.\n")) << after;
 }

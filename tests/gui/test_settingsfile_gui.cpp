@@ -204,4 +204,35 @@ TEST_F(SettingsFileGuiTest, SetDataDirChangesWhereOutputGoes)
     EXPECT_EQ("directory: Select output directory: ", asked.back());
 }
 
+TEST_F(SettingsFileGuiTest, SaveAddsTheExtensionAndTheTitleNamesTheFile)
+{
+    EXPECT_EQ("Moravel 1.0", mController->GetTitle());
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"plain", "plain.iconf"}, {"kept.iconf", "kept.iconf"}, {"other.xml", "other.xml"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        mPrompt.Answer(ScriptedPrompt::FILE, mDir.File(c.typed));
+        Choose(ID_MENU_FILE_SAVE_SETTINGS);
+        EXPECT_TRUE(wxFileExists(mDir.File(c.written)));
+        EXPECT_TRUE(LogText().Contains("Saved settings to " + mDir.File(c.written) + "\n")) << LogText();
+        EXPECT_EQ(wxString("Moravel 1.0 - ") + c.written, mController->GetTitle());
+    }
+    EXPECT_FALSE(wxFileExists(mDir.File("plain")));
+    EXPECT_FALSE(wxFileExists(mDir.File("other.xml.iconf")));
+
+    // The status log gets ".log", and a file that name would replace is
+    // asked about first (No keeps it).
+    ASSERT_TRUE(TempDir::Write(mDir.File("status.log"), "earlier"));
+    mPrompt.Answer(ScriptedPrompt::FILE, mDir.File("status")).Answer(ScriptedPrompt::MESSAGE, wxNO);
+    Choose(ID_MENU_OBSERVE_SAVE_LOG_AS);
+    EXPECT_EQ("earlier", TempDir::Read(mDir.File("status.log")));
+    mPrompt.Answer(ScriptedPrompt::FILE, mDir.File("fresh"));
+    Choose(ID_MENU_OBSERVE_SAVE_LOG_AS);
+    EXPECT_TRUE(wxFileExists(mDir.File("fresh.log")));
+}
+
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(StatusLogTest, ClearStatusLogEmptiesTheLog)
     // Only the line posted after the command is left.
     const std::vector<wxString> lines = Lines(LogText());
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].StartsWith("-- marker"));
+    EXPECT_TRUE(lines[0].StartsWith("== marker"));
 }
 
 TEST_F(StatusLogTest, AboutShowsAnInformationBox)

@@ -7,7 +7,8 @@ set(MORAVEL_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
 file(MAKE_DIRECTORY ${MORAVEL_SCREENSHOT_DIR})
 
 add_library(moravel_guitest STATIC ${CMAKE_SOURCE_DIR}/tests/support/guitest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/x11screenshot.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/x11screenshot.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/x11windowmanager.cpp)
 target_link_libraries(moravel_guitest PUBLIC GTest::gtest GTest::gmock moravel_gui X11)
 target_include_directories(moravel_guitest PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(moravel_guitest PUBLIC MORAVEL_SCREENSHOT_DIR="${MORAVEL_SCREENSHOT_DIR}")

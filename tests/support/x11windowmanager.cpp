@@ -1,0 +1,132 @@
+// A window manager on the test display and the close request of a title
+// bar, spoken to the X server directly (the X11 headers stay in this file:
+// their macros clash with wx and gtest).
+#include "support/windowmanager.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+// Whether a window manager has announced itself on the root window.
+bool WindowManagerPresent(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && count == 1;
+}
+
+// The viewable window below `window` whose name is `title`; 0 when none.
+Window FindViewable(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name)
+    {
+        const bool match = title == name;
+        XFree(name);
+        XWindowAttributes attributes;
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = FindViewable(display, children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+} // namespace
+
+TestWindowManager::TestWindowManager()
+{
+    mPid = fork();
+    if (mPid == 0)
+    {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0)
+        {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
+        _exit(127);
+    }
+    Display* display = XOpenDisplay(nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (display && mPid > 0 && !mRunning && std::chrono::steady_clock::now() < end)
+    {
+        mRunning = WindowManagerPresent(display);
+        if (!mRunning)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (display)
+        XCloseDisplay(display);
+}
+
+TestWindowManager::~TestWindowManager()
+{
+    if (mPid <= 0)
+        return;
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+    // The root window's announcement goes with it; the next manager (or
+    // none) starts from a clean display.
+}
+
+unsigned long FindTopLevelWindow(const wxString& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    const Window found = FindViewable(display, DefaultRootWindow(display), std::string(title.utf8_str()));
+    XCloseDisplay(display);
+    return found;
+}
+
+bool SendCloseRequest(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || window == 0)
+    {
+        if (display)
+            XCloseDisplay(display);
+        return false;
+    }
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
