@@ -141,8 +141,8 @@ public:
     // what it drew (by PANEL_HEIGHT) and reduces `size` accordingly.
     void Paint(wxDC& dc, wxPoint& origin, wxSize& size);
     // The room Paint takes at most (at the default font size).
-    static const int PANEL_HEIGHT = 235;
-    static const int PANEL_WIDTH = 560;
+    static constexpr int PANEL_HEIGHT = 235;
+    static constexpr int PANEL_WIDTH = 560;
 
     // What the evolution page shows of the current run, or of the last one
     // until the next run starts.

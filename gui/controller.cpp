@@ -1045,14 +1045,17 @@ bool Controller::EvolutionRun()
 
 bool Controller::EnterJobFolder(const wxString& prefix, const wxString& what)
 {
+    // The data directory is where output goes now (File > Set data dir).
+    const wxString data = mModelSettings->GetOutputDirectory();
     wxString error;
-    const wxString folder = NumberedName::CreateFirstFree(mOutputDirectory + "/" + prefix, error);
+    const wxString folder = NumberedName::CreateFirstFree(data + "/" + prefix, error);
     if (folder.empty())
     {
         StatusLine("Couldn't create a folder for the " + what.Lower() + ": " + error + ".");
         return false;
     }
     mJobFolder = folder;
+    mDataDirectory = data;
     mModelSettings->SetOutputDirectory(folder);
     StatusLine(what + " folder set to " + folder);
     return true;
@@ -1068,7 +1071,7 @@ void Controller::LeaveJobFolder(bool removeIfEmpty)
         wxRmdir(mJobFolder);
     }
     mJobFolder.clear();
-    mModelSettings->SetOutputDirectory(mOutputDirectory);
+    mModelSettings->SetOutputDirectory(mDataDirectory);
 }
 
 void Controller::OnMenuEvolutionRun(wxCommandEvent&)

@@ -231,6 +231,8 @@ private:
     // The folder in the data directory that the running or paused job
     // (started from the Evolution menu) writes into; empty otherwise.
     wxString mJobFolder;
+    // The data directory the job folder was made in, for afterwards.
+    wxString mDataDirectory;
     // Where the progress estimate of the running segment of a run starts.
     std::chrono::steady_clock::time_point mProgressSince;
     size_t mProgressDoneAtStart;

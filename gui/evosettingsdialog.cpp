@@ -54,14 +54,28 @@ bool ParseField(const wxString& text, unsigned long long min, unsigned long long
     return true;
 }
 
+// The longest label: every label takes its width, so that the controls
+// stand in one column.
+const char* const WIDEST_LABEL = "Max. number of generations:";
+
 // One row of the dialog: the label and the control, both with a 5-pixel
 // border on all sides.
 void AddRow(wxWindow* parent, wxSizer* rows, const wxString& label, wxWindow* control)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALL, 5);
+    wxStaticText* text = new wxStaticText(parent, wxID_ANY, label);
+    text->SetMinSize(wxSize(parent->GetTextExtent(WIDEST_LABEL).GetWidth() + 4, -1));
+    row->Add(text, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     row->Add(control, 0, wxALL, 5);
     rows->Add(row);
+}
+
+// A number field wide enough for the largest seed (ten digits).
+wxTextCtrl* NumberField(wxWindow* parent)
+{
+    wxTextCtrl* field = new wxTextCtrl(parent, wxID_ANY);
+    field->SetMinSize(wxSize(parent->GetTextExtent("4294967295").GetWidth() + 40, -1));
+    return field;
 }
 } // namespace
 
@@ -70,15 +84,15 @@ EvoSettingsDialog::EvoSettingsDialog(wxWindow* parent, EvoModel* evoModel)
 {
     wxBoxSizer* rows = new wxBoxSizer(wxVERTICAL);
 
-    mSeedText = new wxTextCtrl(this, wxID_ANY);
+    mSeedText = NumberField(this);
     AddRow(this, rows, "Random generator seed:", mSeedText);
-    mGenerationsText = new wxTextCtrl(this, wxID_ANY);
+    mGenerationsText = NumberField(this);
     AddRow(this, rows, "Max. number of generations:", mGenerationsText);
-    mEpochsText = new wxTextCtrl(this, wxID_ANY);
+    mEpochsText = NumberField(this);
     AddRow(this, rows, "Number of epochs:", mEpochsText);
-    mLifetimeText = new wxTextCtrl(this, wxID_ANY);
+    mLifetimeText = NumberField(this);
     AddRow(this, rows, "Life time (in seconds):", mLifetimeText);
-    mCycleTimeText = new wxTextCtrl(this, wxID_ANY);
+    mCycleTimeText = NumberField(this);
     AddRow(this, rows, "Cycle time (in ms):", mCycleTimeText);
 
     const wxString modes[] = {"Normal", "Simulation", "Embedded-NN"};

@@ -19,10 +19,10 @@
 
 namespace
 {
-// Page 4: the driver panel (EvoModel::Paint) and the population panel below
-// it take this much room at the top left.
-const int PANELS_HEIGHT = 185 + 145;
-const int PANELS_WIDTH = 240;
+// Page 4: the driver panel and the population panel beside it
+// (EvoModel::Paint) take this much room at the top left.
+const int PANELS_HEIGHT = EvoModel::PANEL_HEIGHT;
+const int PANELS_WIDTH = EvoModel::PANEL_WIDTH;
 // The fitness plot goes below the panels when it can be at least this high
 // there, else beside them when it can be at least this large there.
 const int MIN_PLOT_HEIGHT_BELOW = 180;

@@ -5,6 +5,10 @@
 #include <wx/choicdlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/msgdlg.h>
 #include <wx/numdlg.h>
 #include <wx/listbox.h>
@@ -37,7 +41,7 @@ public:
     {
         const int rows = std::min((int)choices.size(), MAX_VISIBLE_ROWS);
         // A row of GTK's list is the text plus its padding.
-        const int rowHeight = m_listbox->GetCharHeight() + 12;
+        const int rowHeight = m_listbox->GetCharHeight() + 9;
         int width = m_listbox->GetBestSize().GetWidth();
         for (const wxString& choice : choices)
             width = std::max(width, m_listbox->GetTextExtent(choice).GetWidth() + 40);
@@ -47,11 +51,54 @@ public:
         Centre();
     }
 };
+// A message box laid out like the other dialogs, so that it can be made
+// wide enough for its title (GTK's own message box cannot be resized).
+class MessageDialog : public wxDialog
+{
+public:
+    MessageDialog(const wxString& message, const wxString& caption, int style)
+        : wxDialog(nullptr, wxID_ANY, caption)
+    {
+        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+        const wxArtID icon = (style & wxICON_ERROR)     ? wxART_ERROR
+                             : (style & wxICON_WARNING) ? wxART_WARNING
+                             : (style & wxICON_QUESTION) || (style & wxYES_NO) ? wxART_QUESTION
+                                                                               : wxART_INFORMATION;
+        row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)), 0,
+                 wxALL, 10);
+        row->Add(new wxStaticText(this, wxID_ANY, message), 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+        sizer->Add(row, 1, wxEXPAND);
+        long buttons = style & (wxYES_NO | wxOK | wxCANCEL);
+        if (buttons == 0)
+            buttons = wxOK;
+        sizer->Add(CreateSeparatedButtonSizer(buttons), 0, wxEXPAND | wxALL, 10);
+        for (int id : {wxID_YES, wxID_NO})
+            Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { EndModal(event.GetId()); }, id);
+        if ((style & wxYES_NO) && !(style & wxCANCEL))
+            SetEscapeId(wxID_NO);
+        SetSizerAndFit(sizer);
+        FitTitle(*this);
+        Centre();
+    }
+};
 } // namespace
 
 int GuiPrompt::MessageBox(const wxString& message, const wxString& caption, int style)
 {
-    return wxMessageBox(message, caption, style, nullptr);
+    MessageDialog dialog(message, caption, style);
+    switch (dialog.ShowModal())
+    {
+    case wxID_YES:
+        return wxYES;
+    case wxID_NO:
+        return wxNO;
+    case wxID_OK:
+        return wxOK;
+    default:
+        // Closed with the title bar or Escape: as cancelled.
+        return IPrompt::CancelAnswer(style);
+    }
 }
 
 bool GuiPrompt::GetText(const wxString& message, const wxString& caption, wxString& value)

@@ -1,5 +1,6 @@
 // The evolution view and the painting of the driver and population panels
 // (GUI tests: run under a display).
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/defs.h>
 #include <wx/dcsvg.h>
 #include <wx/frame.h>
@@ -161,15 +163,17 @@ TEST_F(EvoModelViewTest, TheViewTakesItselfFromTheDriverWhenDestroyed)
     view = nullptr;
 }
 
-TEST_F(EvoModelViewTest, TheDriverPanelAndThePopulationBelowIt)
+TEST_F(EvoModelViewTest, TheDriverPanelAndThePopulationBesideIt)
 {
     evo->SetNumGenerations(12);
-    const auto texts = DrawnTexts([this](wxDC& dc) {
+    int widestLabel = 0;
+    const auto texts = DrawnTexts([&](wxDC& dc) {
         wxPoint origin(20, 30);
         wxSize size(400, 600);
         evo->Paint(dc, origin, size);
-        EXPECT_EQ(wxPoint(20, 30 + 185), origin);
-        EXPECT_EQ(wxSize(400, 600 - 185), size);
+        EXPECT_EQ(wxPoint(20, 30 + EvoModel::PANEL_HEIGHT), origin);
+        EXPECT_EQ(wxSize(400, 600 - EvoModel::PANEL_HEIGHT), size);
+        widestLabel = dc.GetTextExtent("# generations:").GetWidth();
     });
     ASSERT_EQ(1u, texts.count("Evolution"));
     const DrawnText title = texts.find("Evolution")->second;
@@ -177,39 +181,89 @@ TEST_F(EvoModelViewTest, TheDriverPanelAndThePopulationBelowIt)
     EXPECT_EQ(30, title.x);
     // Baselines are the tops plus the font's ascent, the same for every row.
     const int ascent = title.baseline - (30 + 15);
+    const auto at = [&](const char* text, int top) -> const DrawnText* {
+        const auto range = texts.equal_range(text);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second.baseline == top + ascent)
+                return &it->second;
+        return nullptr;
+    };
+    // The driver: labels at the left, values in one column right of the
+    // widest label.
     const struct
     {
-        const char* text;
-        int x;
+        const char* label;
+        const char* value;
         int top;
-        bool bold;
-    } expected[] = {
-        {"Status:", 30, 30 + 45, false},       {"stopped", 120, 30 + 45, false},
-        {"Mode:", 30, 30 + 65, false},         {"evolution", 120, 30 + 65, false},
-        {"# generations:", 30, 30 + 95, false}, {"12", 120, 30 + 95, false},
-        {"# epochs:", 30, 30 + 115, false},    {"2", 120, 30 + 115, false},
-        {"Lifetime:", 30, 30 + 135, false},    {"1", 120, 30 + 135, false},
-        {"Cycle time:", 30, 30 + 155, false},  {"100", 120, 30 + 155, false},
-        {"Population", 30, 215 + 15, true},    {"Generation:", 30, 215 + 45, false},
-        {"0", 120, 215 + 45, false},           {"Individual:", 30, 215 + 65, false},
-        {"1 of 6", 120, 215 + 65, false},      {"Worst fitness:", 30, 215 + 85, false},
-        {"Best fitness:", 30, 215 + 105, false}, {"Average:", 30, 215 + 125, false},
-    };
-    for (const auto& e : expected)
+    } driver[] = {{"Status:", "stopped", 45},  {"Mode:", "evolution", 65}, {"# generations:", "12", 95},
+                  {"# epochs:", "2", 115},     {"Lifetime:", "1", 135},    {"Cycle time:", "100", 155}};
+    const DrawnText* firstValue = at("stopped", 30 + 45);
+    ASSERT_NE(nullptr, firstValue);
+    EXPECT_GT(firstValue->x, 30 + widestLabel);
+    int rightOfDriver = 0;
+    for (const auto& row : driver)
     {
-        SCOPED_TRACE(e.text);
-        bool found = false;
-        const auto range = texts.equal_range(e.text);
-        for (auto it = range.first; it != range.second; ++it)
-            found = found || (it->second.x == e.x && it->second.baseline == e.top + ascent &&
-                              it->second.bold == e.bold);
-        EXPECT_TRUE(found);
+        SCOPED_TRACE(row.label);
+        const DrawnText* label = at(row.label, 30 + row.top);
+        const DrawnText* value = at(row.value, 30 + row.top);
+        ASSERT_NE(nullptr, label);
+        ASSERT_NE(nullptr, value);
+        EXPECT_EQ(30, label->x);
+        EXPECT_FALSE(label->bold);
+        EXPECT_EQ(firstValue->x, value->x);
+        rightOfDriver = std::max(rightOfDriver, value->x);
     }
-    // A population nobody evaluated has no statistics to show.
+    // The population beside it, its values in a column of their own.
+    const DrawnText* population = at("Population", 30 + 15);
+    ASSERT_NE(nullptr, population);
+    EXPECT_TRUE(population->bold);
+    EXPECT_GT(population->x, rightOfDriver + 30);
+    const DrawnText* generation = at("0", 30 + 45);
+    const DrawnText* individual = at("1 of 6", 30 + 65);
+    ASSERT_NE(nullptr, generation);
+    ASSERT_NE(nullptr, individual);
+    EXPECT_EQ(generation->x, individual->x);
+    for (const char* label : {"Generation:", "Individual:", "Worst fitness:", "Best fitness:", "Average:"})
+    {
+        const auto found = texts.find(label);
+        ASSERT_NE(texts.end(), found) << label;
+        EXPECT_EQ(population->x, found->second.x) << label;
+        EXPECT_LT(found->second.x, generation->x) << label;
+    }
+    // A population nobody evaluated has no statistics to show, and no run
+    // has a folder yet.
     std::string all;
     for (const auto& t : texts)
         all += t.first + "@" + std::to_string(t.second.x) + "," + std::to_string(t.second.baseline) + " ";
     EXPECT_EQ(21u, texts.size()) << all;
+}
+
+TEST_F(EvoModelViewTest, AfterARunThePageKeepsItsResultsAndNamesItsFolder)
+{
+    evo->SetNumGenerations(2);
+    evo->SetSeed(5);
+    ASSERT_EQ(0, evo->Start());
+    ASSERT_TRUE(PumpEventsUntil([&] { return status.Has("Evolution finished."); }, 30000)) << status.Dump();
+    evo->CleanUp();
+    const EvoModel::RunSummary summary = evo->GetRunSummary();
+    ASSERT_TRUE(summary.evaluated);
+    EXPECT_EQ(dir.Path(), summary.directory);
+    EXPECT_EQ(1, summary.lastGeneration);
+    EXPECT_EQ(dir.File(wxString::Format("best%03d.ind", (int)summary.bestGeneration)), summary.bestFile);
+    EXPECT_TRUE(wxFileExists(summary.bestFile));
+    const auto texts = DrawnTexts([&](wxDC& dc) {
+        wxPoint origin(0, 0);
+        wxSize size(600, 600);
+        evo->Paint(dc, origin, size);
+    });
+    for (const char* text : {"Last run", "Best of run:", "Run folder:", "Best individual:"})
+        EXPECT_EQ(1u, texts.count(text)) << text;
+    // The fresh population for the next run is not what the page shows.
+    EXPECT_EQ(0u, texts.count("Population"));
+    bool folderShown = false;
+    for (const auto& t : texts)
+        folderShown = folderShown || wxString::FromUTF8(t.first.c_str()).Contains(wxFileName(dir.Path()).GetName());
+    EXPECT_TRUE(folderShown);
 }
 
 TEST_F(EvoModelViewTest, ThePopulationPanelShowsTheStatisticsSoFar)
@@ -232,10 +286,11 @@ TEST_F(EvoModelViewTest, ThePopulationPanelShowsTheStatisticsSoFar)
             population.Paint(dc, origin, size);
         });
     };
+    // The text in the value column (right of the labels at x = 10) of the row at `top`.
     const auto value = [](const std::multimap<std::string, DrawnText>& texts, int top) {
         const int ascent = texts.find("Population")->second.baseline - 15;
         for (const auto& t : texts)
-            if (t.second.x == 100 && t.second.baseline == top + ascent)
+            if (t.second.x > 10 && t.second.baseline == top + ascent)
                 return t.first;
         return std::string();
     };

@@ -558,7 +558,8 @@ TEST_F(EvoViewGuiTest, TheEvolutionPagePlotsEveryGenerationOfTheRun)
 {
     RunEvolution();
     const std::vector<FitnessRecord> records = evo->GetFitnessHistory().GetRecords();
-    const std::vector<FitnessRecord> logged = RunLog(dir.File("evorun.log"));
+    // The run wrote into its own folder of the data directory.
+    const std::vector<FitnessRecord> logged = RunLog(dir.File("run0/evorun.log"));
     ASSERT_EQ(records.size(), 6u);
     ASSERT_EQ(logged.size(), 6u);
     for (size_t g = 0; g < records.size(); ++g)
@@ -613,24 +614,30 @@ TEST_F(EvoViewGuiTest, ThePlotIsReadableInTheSmallAndTheFullWindow)
     {
         const char* name;
         wxSize frame;
-        bool below;
-    } sizes[] = {{"small", wxSize(600, 450), false}, {"full", wxSize(1280, 1024), true}};
+        bool scrolled;
+    } sizes[] = {{"small", wxSize(600, 450), true}, {"full", wxSize(1280, 1024), false}};
     for (const auto& s : sizes)
     {
         SCOPED_TRACE(s.name);
         Resize(s.frame);
         const wxSize client = view->GetClientSize();
         const wxRect area = view->GetFitnessPlotArea();
-        // The whole plot is visible without scrolling, and keeps clear of
-        // the driver and population panels.
+        // The plot keeps clear of the driver and population panels, which
+        // are visible whole; in the small window the page scrolls to it.
         EXPECT_GE(area.GetLeft(), 0);
-        EXPECT_GE(area.GetTop(), 0);
-        EXPECT_LT(area.GetRight(), client.GetWidth());
-        EXPECT_LT(area.GetBottom(), client.GetHeight());
-        EXPECT_EQ(area.GetTop() >= 185 + 145, s.below);
-        if (!s.below)
+        EXPECT_GE(area.GetTop(), EvoModel::PANEL_HEIGHT);
+        EXPECT_LT(EvoModel::PANEL_HEIGHT, client.GetHeight());
+        EXPECT_LT(area.GetRight(), view->GetVirtualSize().GetWidth());
+        EXPECT_LT(area.GetBottom(), view->GetVirtualSize().GetHeight());
+        EXPECT_EQ(area.GetBottom() >= client.GetHeight(), s.scrolled);
+        if (s.scrolled)
         {
-            EXPECT_GE(area.GetLeft(), 240);
+            view->Scroll(0, area.GetBottom() / 8);
+            PumpEventsFor(50);
+            int x = 0, y = 0;
+            view->GetViewStart(&x, &y);
+            EXPECT_GT(y * 8 + client.GetHeight(), area.GetBottom());
+            view->Scroll(0, 0);
         }
 
         // The curves get a frame large enough to read.
@@ -642,8 +649,8 @@ TEST_F(EvoViewGuiTest, ThePlotIsReadableInTheSmallAndTheFullWindow)
         FitnessPlot plot(evo->GetFitnessHistory().GetRecords());
         plot.Paint(memory, area);
         EXPECT_TRUE(area.Contains(plot.GetFrame()));
-        EXPECT_GE(plot.GetFrame().GetWidth(), s.below ? 1000 : 250);
-        EXPECT_GE(plot.GetFrame().GetHeight(), s.below ? 250 : 120);
+        EXPECT_GE(plot.GetFrame().GetWidth(), s.scrolled ? 400 : 1000);
+        EXPECT_GE(plot.GetFrame().GetHeight(), s.scrolled ? 100 : 250);
         // Every generation of the run is on the axis, every value in the frame.
         EXPECT_LE(plot.GetGenerationAxis().min, 0.0);
         EXPECT_GE(plot.GetGenerationAxis().max, 5.0);

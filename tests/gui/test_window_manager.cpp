@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 
 #include "app/evomodel.h"
+#include "app/modelsettings.h"
+#include "utils/factoryengine.h"
 #include "controllerfixture.h"
 #include "support/tempdir.h"
 #include "support/windowmanager.h"
@@ -46,15 +49,34 @@ protected:
         mCwd.reset();
     }
 
-    // A run that lasts until it is stopped.
+    // A run of the Dummy robot that lasts until it is stopped.
     void StartLongRun()
     {
+        // Its first experiment may ask for a data set: not given.
+        mPrompt.CancelUnscripted();
+        ChooseItem(ID_MENU_OPTIONS_ROBOT, "Dummy [no communication]");
+        ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetModelSettings()->GetRobotID() == FourCC("Dumm"); },
+                                    5000));
+        ChooseItem(ID_MENU_OPTIONS_EXPERIMENT, "Dummy");
+        PumpEventsFor(100);
         EvoModel* model = mController->GetEvoModel();
         model->SetEvoMode(SIMULATION);
         model->SetLifetime(1);
         model->SetNumGenerations(60000);
         ASSERT_TRUE(PostMenuCommand(mController, ID_MENU_EVOLUTION_RUN));
         ASSERT_TRUE(PumpEventsUntil([&] { return model->IsRunning(); }, 5000));
+    }
+
+    // Chooses the item `label` of the Options submenu `submenu`.
+    void ChooseItem(int submenu, const wxString& label)
+    {
+        for (wxMenuItem* item : mController->GetMenuBar()->FindItem(submenu)->GetSubMenu()->GetMenuItems())
+            if (item->GetItemLabelText() == label)
+            {
+                ASSERT_TRUE(PostMenuCommand(mController, item->GetId()));
+                return;
+            }
+        FAIL() << "no item " << label;
     }
 
     TestWindowManager mManager;
@@ -78,8 +100,7 @@ TEST_F(WindowManagerTest, DuringARunTheCloseButtonAsksAndNoKeepsTheWindow)
     StartLongRun();
     mPrompt.Answer(ScriptedPrompt::MESSAGE, wxNO);
     ASSERT_TRUE(SendCloseRequest(mWindow));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !mPrompt.Asked().empty(); }, 5000));
-    EXPECT_EQ(wxString(Controller::CLOSE_QUESTION), mPrompt.lastMessage);
+    ASSERT_TRUE(PumpEventsUntil([&] { return mPrompt.lastMessage == Controller::CLOSE_QUESTION; }, 5000));
     EXPECT_EQ(wxYES_NO, mPrompt.lastStyle & wxYES_NO);
     PumpEventsFor(300);
     ASSERT_TRUE(mController);
@@ -90,7 +111,10 @@ TEST_F(WindowManagerTest, DuringARunTheCloseButtonAsksAndNoKeepsTheWindow)
     mPrompt.Answer(ScriptedPrompt::MESSAGE, wxYES);
     ASSERT_TRUE(SendCloseRequest(mWindow));
     EXPECT_TRUE(WaitForDestruction(mController, 10000));
-    EXPECT_EQ(2u, mPrompt.Asked().size());
+    int asked = 0;
+    for (const wxString& question : mPrompt.Asked())
+        asked += question.StartsWith("message: Quit Moravel: ") ? 1 : 0;
+    EXPECT_EQ(2, asked);
 }
 
 // The real program on a display with a window manager: its standard error

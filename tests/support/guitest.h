@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -34,5 +35,7 @@ bool WaitForDestruction(wxWindow* window, int timeoutMs);
 // Grabs the screen area of `window` and writes it as "<name>.png" into the
 // screenshot directory of the build. Returns the file's path, empty on failure.
 wxString SaveScreenshot(wxWindow* window, const wxString& name);
+// The same for an area of the screen.
+wxString SaveScreenArea(const wxRect& area, const wxString& name);
 
 #endif

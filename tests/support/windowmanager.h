@@ -1,6 +1,10 @@
 #ifndef MORAVEL_TESTS_WINDOWMANAGER_H
 #define MORAVEL_TESTS_WINDOWMANAGER_H
 
+#include <utility>
+#include <vector>
+
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 // A window manager (openbox) on the test's X display for the life of the
@@ -27,6 +31,13 @@ private:
 // The X window id of the visible top-level window titled `title`; 0 when
 // there is none (GTK's invisible leader window is skipped).
 unsigned long FindTopLevelWindow(const wxString& title);
+
+// The visible top-level windows that carry a title, with their titles.
+std::vector<std::pair<unsigned long, wxString>> VisibleTopLevelWindows();
+
+// The screen area of `window` with the window manager's frame around it
+// (empty when it is not on the screen).
+wxRect FrameArea(unsigned long window);
 
 // Sends the WM_DELETE_WINDOW request of the title bar's close button to
 // `window`. False when it could not be sent.

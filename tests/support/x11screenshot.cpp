@@ -37,7 +37,11 @@ unsigned char Channel(unsigned long pixel, unsigned long mask)
 // directory; the file's path, empty on failure.
 wxString SaveScreenshot(wxWindow* window, const wxString& name)
 {
-    const wxRect area = window->GetScreenRect();
+    return SaveScreenArea(window->GetScreenRect(), name);
+}
+
+wxString SaveScreenArea(const wxRect& area, const wxString& name)
+{
     if (area.IsEmpty())
         return wxString();
     Display* display = XOpenDisplay(nullptr);

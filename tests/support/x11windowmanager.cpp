@@ -36,6 +36,29 @@ bool WindowManagerPresent(Display* display)
     return status == Success && count == 1;
 }
 
+// Appends the viewable windows with a name below `window` (itself included).
+void CollectViewable(Display* display, Window window, std::vector<std::pair<unsigned long, wxString>>& found)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name)
+    {
+        const wxString title = wxString::FromUTF8(name);
+        XFree(name);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            found.emplace_back(window, title);
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        CollectViewable(display, children[i], found);
+    if (children)
+        XFree(children);
+}
+
 // The viewable window below `window` whose name is `title`; 0 when none.
 Window FindViewable(Display* display, Window window, const std::string& title)
 {
@@ -106,6 +129,50 @@ unsigned long FindTopLevelWindow(const wxString& title)
     const Window found = FindViewable(display, DefaultRootWindow(display), std::string(title.utf8_str()));
     XCloseDisplay(display);
     return found;
+}
+
+std::vector<std::pair<unsigned long, wxString>> VisibleTopLevelWindows()
+{
+    std::vector<std::pair<unsigned long, wxString>> found;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return found;
+    CollectViewable(display, DefaultRootWindow(display), found);
+    XCloseDisplay(display);
+    return found;
+}
+
+wxRect FrameArea(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || window == 0)
+    {
+        if (display)
+            XCloseDisplay(display);
+        return wxRect();
+    }
+    // The window manager's frame is the ancestor just below the root.
+    Window frame = window;
+    while (true)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, frame, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes attributes;
+    wxRect area;
+    if (XGetWindowAttributes(display, frame, &attributes))
+        area = wxRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                      attributes.height + 2 * attributes.border_width);
+    XCloseDisplay(display);
+    return area;
 }
 
 bool SendCloseRequest(unsigned long window)
