@@ -5,6 +5,7 @@
 #include <wx/choicdlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/listbox.h>
 #include <wx/numdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/textdlg.h>
@@ -121,6 +122,51 @@ TEST(GuiPromptTest, SingleChoiceGivesTheChosenIndexOrMinusOne)
     }
     // Nothing to choose from: no dialog, the cancel answer.
     EXPECT_EQ(GuiPrompt().GetSingleChoice("Which one?", "Choice", wxArrayString(), 0), -1);
+}
+
+TEST(GuiPromptTest, MessageBoxesGiveTheirButtonsAnswerAndShowTheirWholeTitle)
+{
+    const wxString longTitle = "Configure the extension board of the Khepera robot";
+    struct Case
+    {
+        int style;
+        int button;
+        int expected;
+    };
+    const Case cases[] = {
+        {wxYES_NO, wxID_YES, wxYES},
+        {wxYES_NO, wxID_NO, wxNO},
+        {wxOK, wxID_OK, wxOK},
+        {wxOK | wxCANCEL, wxID_CANCEL, wxCANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        GuiPrompt prompt;
+        int width = 0, titleWidth = 0;
+        DialogAnswer<wxDialog> answer(c.button, [&](wxDialog* d) {
+            width = d->GetSize().GetWidth();
+            titleWidth = d->GetTextExtent(d->GetTitle()).GetWidth();
+        });
+        EXPECT_EQ(c.expected, prompt.MessageBox("Is the floor sensor available?", longTitle, c.style))
+            << "style " << c.style << " button " << c.button;
+        EXPECT_TRUE(answer.Shown());
+        EXPECT_GT(width, titleWidth + 100);
+    }
+}
+
+TEST(GuiPromptTest, AChoiceListShowsEveryItem)
+{
+    const wxArrayString choices = wxSplit("9600,19200,38400,57600,115200,230400,460800,921600", ',');
+    GuiPrompt prompt;
+    int perPage = 0;
+    DialogAnswer<wxSingleChoiceDialog> answer(wxID_CANCEL, [&](wxSingleChoiceDialog* d) {
+        for (wxWindow* child : d->GetChildren())
+            if (wxListBox* list = dynamic_cast<wxListBox*>(child))
+                perPage = list->GetCountPerPage();
+    });
+    prompt.GetSingleChoice("Please select the baud rate.", "Configure serial port", choices, 0);
+    ASSERT_TRUE(answer.Shown());
+    EXPECT_GE(perPage, (int)choices.size());
 }
 
 TEST(GuiPromptTest, FileFlagsBecomeDialogStyles)
