@@ -59,30 +59,16 @@ void CollectViewable(Display* display, Window window, std::vector<std::pair<unsi
         XFree(children);
 }
 
-// The viewable window below `window` whose name is `title`; 0 when none.
-Window FindViewable(Display* display, Window window, const std::string& title)
+// A connection to the test's display for the life of the object.
+struct Connection
 {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name)
+    Display* display = XOpenDisplay(nullptr);
+    ~Connection()
     {
-        const bool match = title == name;
-        XFree(name);
-        XWindowAttributes attributes;
-        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
-            return window;
+        if (display)
+            XCloseDisplay(display);
     }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = FindViewable(display, children[i], title);
-    if (children)
-        XFree(children);
-    return found;
-}
+};
 } // namespace
 
 TestWindowManager::TestWindowManager()
@@ -99,16 +85,14 @@ TestWindowManager::TestWindowManager()
         execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
         _exit(127);
     }
-    Display* display = XOpenDisplay(nullptr);
+    Connection x;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (display && mPid > 0 && !mRunning && std::chrono::steady_clock::now() < end)
+    while (x.display && mPid > 0 && !mRunning && std::chrono::steady_clock::now() < end)
     {
-        mRunning = WindowManagerPresent(display);
+        mRunning = WindowManagerPresent(x.display);
         if (!mRunning)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (display)
-        XCloseDisplay(display);
 }
 
 TestWindowManager::~TestWindowManager()
@@ -123,34 +107,27 @@ TestWindowManager::~TestWindowManager()
 
 unsigned long FindTopLevelWindow(const wxString& title)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 0;
-    const Window found = FindViewable(display, DefaultRootWindow(display), std::string(title.utf8_str()));
-    XCloseDisplay(display);
-    return found;
+    for (const auto& window : VisibleTopLevelWindows())
+        if (window.second == title)
+            return window.first;
+    return 0;
 }
 
 std::vector<std::pair<unsigned long, wxString>> VisibleTopLevelWindows()
 {
     std::vector<std::pair<unsigned long, wxString>> found;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return found;
-    CollectViewable(display, DefaultRootWindow(display), found);
-    XCloseDisplay(display);
+    Connection x;
+    if (x.display)
+        CollectViewable(x.display, DefaultRootWindow(x.display), found);
     return found;
 }
 
 wxRect FrameArea(unsigned long window)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Connection x;
+    Display* display = x.display;
     if (!display || window == 0)
-    {
-        if (display)
-            XCloseDisplay(display);
         return wxRect();
-    }
     // The window manager's frame is the ancestor just below the root.
     Window frame = window;
     while (true)
@@ -171,19 +148,15 @@ wxRect FrameArea(unsigned long window)
     if (XGetWindowAttributes(display, frame, &attributes))
         area = wxRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
                       attributes.height + 2 * attributes.border_width);
-    XCloseDisplay(display);
     return area;
 }
 
 bool SendCloseRequest(unsigned long window)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Connection x;
+    Display* display = x.display;
     if (!display || window == 0)
-    {
-        if (display)
-            XCloseDisplay(display);
         return false;
-    }
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -194,6 +167,5 @@ bool SendCloseRequest(unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     XFlush(display);
-    XCloseDisplay(display);
     return sent;
 }
