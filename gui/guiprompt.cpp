@@ -20,6 +20,8 @@ namespace
 // Room the window manager's title bar takes beside the title (buttons,
 // margins), so that a dialog at least as wide shows its whole title.
 const int TITLE_MARGIN = 140;
+// The widest a message box's text runs before it wraps.
+const int MESSAGE_WIDTH = 420;
 
 // Widens `dialog` until its title fits.
 void FitTitle(wxDialog& dialog)
@@ -67,7 +69,10 @@ public:
                                                                                : wxART_INFORMATION;
         row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)), 0,
                  wxALL, 10);
-        row->Add(new wxStaticText(this, wxID_ANY, message), 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+        wxStaticText* text = new wxStaticText(this, wxID_ANY, message);
+        // Long messages wrap rather than make a box as wide as the screen.
+        text->Wrap(MESSAGE_WIDTH);
+        row->Add(text, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
         sizer->Add(row, 1, wxEXPAND);
         long buttons = style & (wxYES_NO | wxOK | wxCANCEL);
         if (buttons == 0)

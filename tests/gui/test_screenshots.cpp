@@ -110,7 +110,12 @@ protected:
         mController->Show(true);
         ASSERT_TRUE(PumpEventsUntil([&] { return FindTopLevelWindow("Moravel 1.0") != 0; }, 5000));
         if (FullScreen())
-            mController->Maximize(true);
+        {
+            // The whole screen, as a maximised window has it.
+            const wxRect screen = wxDisplay((unsigned int)0).GetClientArea();
+            mController->SetSize(screen);
+            PumpEventsUntil([&] { return mController->GetSize().GetWidth() > 1000; }, 3000);
+        }
         PumpEventsFor(400);
         mSize = FullScreen() ? "full" : "600x450";
     }

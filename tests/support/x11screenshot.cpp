@@ -40,13 +40,19 @@ wxString SaveScreenshot(wxWindow* window, const wxString& name)
     return SaveScreenArea(window->GetScreenRect(), name);
 }
 
-wxString SaveScreenArea(const wxRect& area, const wxString& name)
+wxString SaveScreenArea(const wxRect& wanted, const wxString& name)
 {
-    if (area.IsEmpty())
-        return wxString();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return wxString();
+    // A window as large as the screen reaches past it with its frame.
+    const int screen = DefaultScreen(display);
+    const wxRect area = wanted.Intersect(wxRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)));
+    if (area.IsEmpty())
+    {
+        XCloseDisplay(display);
+        return wxString();
+    }
     XImage* shot = XGetImage(display, DefaultRootWindow(display), area.GetX(), area.GetY(),
                              (unsigned)area.GetWidth(), (unsigned)area.GetHeight(), AllPlanes, ZPixmap);
     if (!shot)
