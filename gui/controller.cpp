@@ -791,7 +791,12 @@ void Controller::OnMenuFileOutputDir(wxCommandEvent&)
         return;
     }
     mOutputDirectory = path;
-    mModelSettings->SetOutputDirectory(path);
+    // A paused run goes on in its own folder; the new directory is for the
+    // runs after it.
+    if (mJobFolder.empty())
+        mModelSettings->SetOutputDirectory(path);
+    else
+        mDataDirectory = path;
     ::StatusLine("Output directory set to " + path);
 }
 

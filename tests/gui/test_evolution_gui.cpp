@@ -290,7 +290,11 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
     PumpEventsFor(200);
     EXPECT_FALSE(SaveScreenshot(mController, "evolution-paused").empty());
 
-    // The resumed run goes on in its own folder.
+    // Another data directory chosen meanwhile is for later runs: the resumed
+    // run goes on in its own folder.
+    const wxString later = mTemp.File("later");
+    mPrompt.Answer(ScriptedPrompt::DIRECTORY, later);
+    Choose(ID_MENU_FILE_OUTPUT_DIR);
     Choose(ID_MENU_EVOLUTION_RUN);
     EXPECT_EQ(mController->GetMenuMode(), MENU_MODE_EVOLUTION);
     EXPECT_EQ(RunFile(""), mController->GetModelSettings()->GetOutputDirectory() + "/");
@@ -308,8 +312,8 @@ TEST_F(EvolutionGuiTest, ThreeShortGenerationsWithPauseAndResume)
                    "Created new population of 6 individuals.", "Stopped evolution."});
     EXPECT_FALSE(LogText().Contains("Starting evaluation of generation 3.")) << LogText();
     EXPECT_FALSE(wxDirExists(DataFile("run1")));
-    // Later output goes into the data directory again.
-    EXPECT_EQ(mData, mController->GetModelSettings()->GetOutputDirectory());
+    // Later output goes into the data directory chosen meanwhile.
+    EXPECT_EQ(later, mController->GetModelSettings()->GetOutputDirectory());
 
     // Populations 000 to 003: a size and generation line, then six genomes.
     for (int g = 0; g <= 3; ++g)
