@@ -36,7 +36,7 @@ void FitTitle(wxDialog& dialog)
 class ChoiceDialog : public wxSingleChoiceDialog
 {
 public:
-    static const int MAX_VISIBLE_ROWS = 15;
+    static constexpr int MAX_VISIBLE_ROWS = 15;
 
     ChoiceDialog(const wxString& message, const wxString& caption, const wxArrayString& choices)
         : wxSingleChoiceDialog(nullptr, message, caption, choices)
