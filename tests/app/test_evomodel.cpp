@@ -514,7 +514,8 @@ TEST_F(EvoModelTest, StartingTwiceAndPausingWithoutAWorker)
     ASSERT_EQ(0, evo->Start());
     EXPECT_EQ(-1, evo->Start());
     EXPECT_EQ(-1, evo->Resume());
-    // A running job keeps its population.
+    // A running job keeps its population (once it has drawn its own).
+    ASSERT_TRUE(PumpUntil([&] { return status.Has("Starting evaluation of generation 0."); }));
     Population* running = evo->GetPopulation();
     EXPECT_EQ(1, evo->LoadPopulation(Out("000.pop")));
     evo->NewPopulation(3);
