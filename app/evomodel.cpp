@@ -367,7 +367,8 @@ void EvoModel::Evolve()
         }
         wxString genomeLogFailure;
         mNNFactory->TakeLogFailure(genomeLogFailure);
-        if (EndRunOnWriteFailure(generationLogFailure) || EndRunOnWriteFailure(genomeLogFailure))
+        const bool generationLogFailed = EndRunOnWriteFailure(generationLogFailure);
+        if (EndRunOnWriteFailure(genomeLogFailure) || generationLogFailed)
             break;
 
         StatusLine(wxString::Format("Average fitness: %.3f, max fitness: %.3f.",

@@ -164,12 +164,13 @@ void SpikingNNFactory::LogNN(Genome* genome, NeuralNetwork* network)
         text += "\n";
     }
     file.Write(text);
-    if (!file.Commit())
+    if (!file.Commit() && mLogFailure.empty())
     {
+        // Reported once: the logs of the following individuals would fail
+        // alike until the driver ends the run.
         StatusLineErr("SNN Genome Log - Error while writing file" + QuotedPath(path) + ": " + file.GetErrorText() + ".",
                       1);
-        if (mLogFailure.empty())
-            mLogFailure = QuotedPath(path) + " (" + file.GetErrorText() + ")";
+        mLogFailure = QuotedPath(path) + " (" + file.GetErrorText() + ")";
     }
 }
 
