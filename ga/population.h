@@ -135,7 +135,9 @@ private:
     std::atomic<signed char> mInterrupt;
     unsigned short mSize;
     unsigned short mCurGeneration;
-    unsigned short mCurIndividual;
+    // Written by the evaluating worker (under mStatsMutex, with the
+    // statistics), read by the view and the tests at any time.
+    std::atomic<unsigned short> mCurIndividual;
     unsigned short mNumEpochs;
     std::vector<std::unique_ptr<Individual>> mIndividuals;
     Individual* mBestIndividual;
