@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test (GUI tests on a virtual
-# X display).
+# X display); then the threaded tests built with ThreadSanitizer, and every
+# fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,8 +29,35 @@ if [ "$layering_failed" -ne 0 ]; then
   exit 1
 fi
 
+# The threaded tests again, built with ThreadSanitizer (only they are
+# built there). Reports from the GUI libraries' own threads are suppressed
+# by library name in tests/support/tsan.supp; any other report fails the test.
+TSAN_BUILD=build-tsan
+cmake -S . -B "$TSAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORAVEL_TSAN=ON -DMORAVEL_WERROR=ON \
+  -DMORAVEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$TSAN_BUILD" --target moravel_threaded_tests -j "$jobs"
+
+failed=0
+# Every fuzz target for 20 seconds, all at once, while the window's
+# threaded tests (one at a time, on their own display) run beside them.
+bash scripts/fuzz.sh 20 >"$TSAN_BUILD/fuzz.log" 2>&1 &
+fuzz_pid=$!
+export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$TSAN_BUILD" -L "^threaded-gui$" --output-on-failure --timeout 600 || failed=1
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+cat "$TSAN_BUILD/fuzz.log"
+[ "$fuzz_status" -eq 0 ] || failed=1
+ctest --test-dir "$TSAN_BUILD" -L "^threaded$" --output-on-failure -j "$jobs" --timeout 600 || failed=1
+unset TSAN_OPTIONS
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD" --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir "$BUILD" --output-on-failure -j "$jobs" --timeout 600 || failed=1
+if [ "$failed" -ne 0 ]; then
+  echo "test.sh: the ThreadSanitizer tests, the fuzz targets or the suite failed (see above)." >&2
+fi
+exit "$failed"

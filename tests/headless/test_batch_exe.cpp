@@ -19,16 +19,6 @@ using namespace batchtest;
 namespace
 {
 
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const wxString& path) : mPrevious(wxGetCwd()) { wxSetWorkingDirectory(path); }
-    ~CurrentDirectory() { wxSetWorkingDirectory(mPrevious); }
-
-private:
-    wxString mPrevious;
-};
-
 class BatchExeTest : public ::testing::Test
 {
 protected:

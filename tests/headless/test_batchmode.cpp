@@ -23,16 +23,6 @@ using namespace batchtest;
 namespace
 {
 
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const wxString& path) : mPrevious(wxGetCwd()) { wxSetWorkingDirectory(path); }
-    ~CurrentDirectory() { wxSetWorkingDirectory(mPrevious); }
-
-private:
-    wxString mPrevious;
-};
-
 // Runs batches in a fresh directory that is the working directory, so that
 // the relative paths of the batch files work as a user writes them.
 class BatchTest : public ::testing::Test

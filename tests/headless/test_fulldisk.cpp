@@ -21,16 +21,6 @@ using namespace batchtest;
 namespace
 {
 
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const wxString& path) : mPrevious(wxGetCwd()) { wxSetWorkingDirectory(path); }
-    ~CurrentDirectory() { wxSetWorkingDirectory(mPrevious); }
-
-private:
-    wxString mPrevious;
-};
-
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
