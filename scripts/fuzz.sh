@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (libFuzzer, clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs them all at once,
-# each for SECONDS (default 60):
-#   bash scripts/fuzz.sh [SECONDS]
+# each for SECONDS (default 60); --build-only stops after the build:
+#   bash scripts/fuzz.sh [SECONDS | --build-only]
 # Each target starts from its seed corpus in fuzz/corpus/<target>/ (read,
 # never written) and keeps what it finds in build-fuzz/corpus/<target>/.
 # A crash, leak or hang leaves its input in build-fuzz/artifacts/<target>/
@@ -13,8 +13,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
+build_only=0
+if [ "$seconds" = "--build-only" ]; then
+  build_only=1
+  seconds=1
+fi
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: scripts/fuzz.sh [SECONDS]   (a whole number of seconds per target)" >&2
+  echo "usage: scripts/fuzz.sh [SECONDS | --build-only]   (a whole number of seconds per target)" >&2
   exit 2
 fi
 
@@ -22,8 +27,14 @@ bash scripts/install-deps.sh
 
 BUILD=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMORAVEL_FUZZ=ON >/dev/null
-cmake --build "$BUILD" --target moravel_fuzz_targets -j "$jobs" >/dev/null
+mkdir -p "$BUILD"
+if ! { cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMORAVEL_FUZZ=ON &&
+  cmake --build "$BUILD" --target moravel_fuzz_targets -j "$jobs"; } >"$BUILD/build.log" 2>&1; then
+  cat "$BUILD/build.log" >&2
+  echo "fuzz: the fuzz targets did not build (above)." >&2
+  exit 1
+fi
+[ "$build_only" -eq 0 ] || exit 0
 
 mapfile -t targets < "$BUILD/fuzz-targets.txt"
 mkdir -p "$BUILD/logs"

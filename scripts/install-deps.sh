@@ -9,6 +9,7 @@ PACKAGES=(
   libwxgtk3.2-dev libplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
