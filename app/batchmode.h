@@ -7,13 +7,14 @@
 
 #include <wx/string.h>
 
+class AppendingFile;
 class IBatchHost;
-class wxFFile;
 
 // What became of one line of a batch file.
 enum BatchOutcome
 {
     BATCH_MISSING,      // no file of that name when the batch was read
+    BATCH_BAD_NAME,     // the line holds a control character
     BATCH_NO_DIRECTORY, // its output directory could not be created
     BATCH_NOT_LOADED,   // its settings could not be loaded
     BATCH_NOT_STARTED,  // the evolution did not start
@@ -42,7 +43,10 @@ struct BatchRecord
 // The pause before each experiment is scheduled with the host rather than
 // slept through, so that the window answers meanwhile.
 //
-// Additions to the plain procedure: a settings file that cannot be loaded,
+// Additions to the plain procedure: a line holding a control character (a
+// NUL would make "x.iconf\0junk" pass for x.iconf) is refused and names
+// its line; the search for a free output directory is bounded, and a name
+// that has none is skipped; a settings file that cannot be loaded,
 // and an evolution that does not start, are skipped (with an "ER" line in
 // the batch log) instead of running with whatever settings are current or
 // waiting for a run that never comes; when the batch ends, the host's own
@@ -96,6 +100,12 @@ public:
     // nothing of that name exists yet; empty (with `error` set) when none is
     // free (see NumberedName).
     static wxString NextOutputDirectory(const wxString& settingsPath, wxString& error);
+
+    // Reads the lines of a batch file into `records`: a line naming an
+    // existing file is BATCH_CANCELLED (to run when its turn comes), others
+    // are BATCH_MISSING or BATCH_BAD_NAME. Every line is reported on the
+    // status line as it is read. False when the file cannot be read.
+    static bool ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records);
     // The batch log of `batchPath`.
     static wxString LogPath(const wxString& batchPath) { return batchPath + ".log"; }
 
@@ -109,6 +119,7 @@ private:
     void OpenLog(const wxString& path);
     void CloseLog();
     void WriteLog(const wxString& text);
+    void ReportLogFailure();
     // The record of the running (first pending) experiment.
     void SetOutcome(BatchOutcome outcome, const wxString& outputDirectory);
 
@@ -124,7 +135,7 @@ private:
     // mPending[i] belongs to mRecords[mRecordIndex[i]].
     std::deque<size_t> mRecordIndex;
     std::vector<BatchRecord> mRecords;
-    std::unique_ptr<wxFFile> mLog;
+    std::unique_ptr<AppendingFile> mLog;
 };
 
 #endif

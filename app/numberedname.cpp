@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "utils/filenames.h"
 #include "utils/statusline.h"
 
 namespace
@@ -28,27 +29,20 @@ wxString AllTakenError(const wxString& prefix)
 
 bool NumberedName::Refused(const wxString& prefix, wxString& error)
 {
-    for (wxUniChar c : prefix)
-        if (c.GetValue() < 0x20 || c.GetValue() == 0x7f)
-        {
-            error = "the name" + QuotedPath(prefix) + " holds a control character";
-            return true;
-        }
-    return false;
+    if (FindControlCharacter(prefix) == wxString::npos)
+        return false;
+    error = "the name" + QuotedPath(ShowControlCharacters(prefix)) + " holds a control character";
+    return true;
 }
 
 wxString NumberedName::FirstFree(const wxString& prefix, wxString& error)
 {
     if (Refused(prefix, error))
         return wxString();
-    for (unsigned long n = 0; n <= MAX_NUMBER; ++n)
-    {
-        const wxString candidate = Candidate(prefix, n);
-        if (!Taken(candidate))
-            return candidate;
-    }
-    error = AllTakenError(prefix);
-    return wxString();
+    const wxString name = FirstFreeNumberedName(prefix, MAX_NUMBER + 1);
+    if (name.empty())
+        error = AllTakenError(prefix);
+    return name;
 }
 
 wxString NumberedName::CreateFirstFree(const wxString& prefix, wxString& error)

@@ -15,6 +15,7 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "app/settingsfile.h"
+#include "utils/filenames.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 
@@ -29,6 +30,8 @@ wxString OutcomeText(BatchOutcome outcome)
     {
     case BATCH_MISSING:
         return "not run, the file does not exist";
+    case BATCH_BAD_NAME:
+        return "not run, the line holds a control character";
     case BATCH_NO_DIRECTORY:
         return "not run, the output directory could not be created";
     case BATCH_NOT_LOADED:
@@ -229,7 +232,8 @@ bool HeadlessRunner::RunFailed(const wxString& directory) const
 
 void HeadlessRunner::WriteSummaryLine(const wxString& settingsPath, const wxString& directory, const wxString& result)
 {
-    wxString line = "moravel-batch: " + settingsPath;
+    // A refused batch line may hold control characters: shown, not written raw.
+    wxString line = "moravel-batch: " + ShowControlCharacters(settingsPath);
     if (!directory.empty())
         line << " -> " << directory;
     line << ": " << result;

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev
   libglib2.0-dev openbox xdotool x11-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -206,8 +206,10 @@ private:
 
     void Close()
     {
-        mPty.CloseMaster();
+        // Marked first: a robot that sees the line gone at once may ask
+        // Closed() before this thread would get to set it afterwards.
         mClosed = true;
+        mPty.CloseMaster();
     }
 
     static std::string Printable(const std::string& text)
