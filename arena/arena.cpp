@@ -102,6 +102,12 @@ void Arena::Resense()
         SenseOne(i);
 }
 
+void Arena::Resense(int robot)
+{
+    if (robot >= 0 && robot < GetRobotCount())
+        SenseOne(robot);
+}
+
 void Arena::ResetPose(int robot)
 {
     if (robot < 0 || robot >= GetRobotCount())

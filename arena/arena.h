@@ -25,8 +25,10 @@ public:
 
     // Advances the world by `dt` seconds.
     void Step(double dt);
-    // New sensor readings at the current poses, without advancing time.
+    // New sensor readings at the current poses, without advancing time (of
+    // every robot, or of one).
     void Resense();
+    void Resense(int robot);
     // Puts one robot back at its start, standing, counters at 0; the noise
     // and the other robots go on.
     void ResetPose(int robot = 0);
