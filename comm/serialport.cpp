@@ -194,8 +194,10 @@ signed char SerialPort::SendString(const wxString& string)
         return 1;
     if (string.empty())
         return 2;
-    // The previous command goes out completely before the next one starts.
-    mDevice.Drain();
+    // The previous command goes out completely before the next one starts;
+    // after its reply there is nothing left to wait for.
+    if (mDevice.MayHaveOutput())
+        mDevice.Drain();
     std::string bytes = StringToBytes(string);
     if (mDevice.Write((const unsigned char*)bytes.data(), bytes.size()) != (long)bytes.size())
         return 3;
