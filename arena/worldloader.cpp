@@ -28,6 +28,8 @@
 #include <sstream>
 #include <vector>
 
+#include "arena/arena.h"
+
 namespace
 {
 const size_t MAX_FILE_BYTES = 1 << 20;
@@ -111,17 +113,6 @@ private:
     int mLine;
     std::vector<std::string> mTokens;
 };
-
-bool RobotKindFromText(const std::string& text, RobotKind& kind)
-{
-    if (text == "khepera")
-        kind = ROBOT_KHEPERA;
-    else if (text == "koala")
-        kind = ROBOT_KOALA;
-    else
-        return false;
-    return true;
-}
 
 std::vector<std::string> Tokenise(const std::string& line)
 {
@@ -274,7 +265,7 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
             RobotPlacement robot;
             ok = p.Expect(3, 4, "robot X Y HEADING [khepera|koala]", error) && p.Number(1, x, error) &&
                  p.Number(2, y, error) && p.Number(3, heading, error);
-            if (ok && p.Count() == 4 && !RobotKindFromText(tokens[4], robot.kind))
+            if (ok && p.Count() == 4 && !RobotKindFromName(tokens[4], robot.kind))
                 ok = p.Fail("robot \"" + tokens[4] + "\" must be khepera or koala", error);
             if (ok)
             {

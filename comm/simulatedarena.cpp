@@ -8,6 +8,7 @@
 #include "arena/arenaoptions.h"
 #include "arena/firmwaresession.h"
 #include "arena/worldloader.h"
+#include "comm/bytetext.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 #include "utils/xml/xmlattribute.h"
@@ -23,28 +24,6 @@ const char* const CAPTION = "Configure simulated arena";
 const char* const DEFAULT_WORLD = "default";
 const uint32_t DEFAULT_SEED = 1;
 const int DEFAULT_STEP_MS = 100;
-
-// Text to bytes and back, one byte per character, as on a serial line.
-std::string ToBytes(const wxString& text)
-{
-    std::string bytes;
-    bytes.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const unsigned int c = (*it).GetValue();
-        bytes.push_back(c < 256 ? static_cast<char>(static_cast<unsigned char>(c)) : '?');
-    }
-    return bytes;
-}
-
-wxString ToText(const char* bytes, size_t length)
-{
-    wxString text;
-    text.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-        text.append(1, wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(bytes[i]))));
-    return text;
-}
 
 // The shipped arenas' names ("default", "corridor", ...), sorted.
 wxArrayString ShippedWorlds()
@@ -171,7 +150,7 @@ signed char SimulatedArena::SendString(const wxString& string)
         return 1;
     if (string.empty())
         return 2;
-    Feed(ToBytes(string));
+    Feed(TextToBytes(string));
     return 0;
 }
 
@@ -198,7 +177,7 @@ signed char SimulatedArena::ReceiveString(wxString& string)
     const size_t end = mReplies.find('\n', mReadPos);
     if (end == std::string::npos)
         return 2;
-    string = ToText(mReplies.data() + mReadPos, end + 1 - mReadPos);
+    string = BytesToText(mReplies.data() + mReadPos, end + 1 - mReadPos);
     mReadPos = end + 1;
     return 0;
 }
