@@ -23,16 +23,23 @@ namespace
 {
 const char* const SHIPPED = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance.iconf";
 const char* const SHIPPED_INPROCESS = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance-inprocess.iconf";
-}
 
-TEST(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatTheProgramSaves)
+// The program's own objects, ready to load a settings file into.
+class ArenaEvolutionSettings : public ::testing::Test
 {
-    Register::RegisterAll();
+protected:
+    ArenaEvolutionSettings() { Register::RegisterAll(); }
+
     CaptureStatus status;
     TempDir dir;
     wxEvtHandler controller;
-    ModelSettings settings(&controller, dir.Path());
-    EvoModel evo(&settings);
+    ModelSettings settings{&controller, dir.Path()};
+    EvoModel evo{&settings};
+};
+} // namespace
+
+TEST_F(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatTheProgramSaves)
+{
     // Start from choices the file must change.
     evo.SetEvoMode(NORMAL);
     evo.SetNumGenerations(3);
@@ -67,14 +74,8 @@ TEST(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatThePro
 
 // The twin runs the same evolution on the arena inside the workbench: the same
 // world, seed and step as the example script gives moravel-arena.
-TEST(ArenaEvolutionSettings, TheInProcessTwinDiffersOnlyInItsLink)
+TEST_F(ArenaEvolutionSettings, TheInProcessTwinDiffersOnlyInItsLink)
 {
-    Register::RegisterAll();
-    CaptureStatus status;
-    TempDir dir;
-    wxEvtHandler controller;
-    ModelSettings settings(&controller, dir.Path());
-    EvoModel evo(&settings);
     status.Clear();
     ASSERT_EQ(SETTINGS_OK, SettingsFile::Load(SHIPPED_INPROCESS, &settings, &evo)) << status.Dump();
     EXPECT_FALSE(status.Contains("keep")) << status.Dump();
