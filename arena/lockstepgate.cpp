@@ -28,17 +28,22 @@ bool LockstepGate::HasArrived(int robot) const
     return robot >= 0 && robot < static_cast<int>(mArrived.size()) && mArrived[robot];
 }
 
-bool LockstepGate::TryStep()
+bool LockstepGate::AnyoneWaiting() const
 {
-    bool anyone = false;
-    for (size_t i = 0; i < mArrived.size(); ++i)
-    {
-        if (mConnected[i] && !mArrived[i])
-            return false;
-        anyone = anyone || mArrived[i];
-    }
-    if (!anyone)
+    for (bool arrived : mArrived)
+        if (arrived)
+            return true;
+    return false;
+}
+
+bool LockstepGate::TryStep(long waitedMs)
+{
+    if (!AnyoneWaiting())
         return false;
+    if (waitedMs < MAX_WAIT_MS)
+        for (size_t i = 0; i < mArrived.size(); ++i)
+            if (mConnected[i] && !mArrived[i])
+                return false;
     mArena.Step(mStep);
     mArrived.assign(mArrived.size(), false);
     return true;

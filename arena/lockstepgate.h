@@ -10,7 +10,9 @@ class Arena;
 // D, and only then do they get their replies. So every controller sees the
 // others move in the same steps as itself, and a run repeats for a seed
 // whatever the order in which the commands arrive. A robot without a peer
-// stands and does not hold the others up.
+// stands and does not hold the others up, and neither does a peer that stays
+// silent: after MAX_WAIT_MS the world steps without it (its wheels keep their
+// last speeds).
 class LockstepGate
 {
 public:
@@ -20,9 +22,13 @@ public:
     // Robot `robot` sent D and waits for the step.
     void Arrive(int robot);
     bool HasArrived(int robot) const;
-    // Steps the world when somebody waits and every connected robot does;
-    // true then, and the waits are over.
-    bool TryStep();
+    // Steps the world when somebody waits and every connected robot does,
+    // or somebody has waited `waitedMs` >= MAX_WAIT_MS; true then, and the
+    // waits are over.
+    bool TryStep(long waitedMs = 0);
+    bool AnyoneWaiting() const;
+
+    static const long MAX_WAIT_MS = 1000;
 
 private:
     Arena& mArena;

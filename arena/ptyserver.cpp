@@ -228,6 +228,7 @@ signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const st
     std::vector<char> buffer(4096);
     std::string replies;
     std::vector<pollfd> fds(servers.size());
+    double waitingSince = -1.0; // when the first robot of the step sent its D
     while (!stop.load())
     {
         for (size_t i = 0; i < servers.size(); ++i)
@@ -243,8 +244,19 @@ signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const st
         sessions[0]->AdvanceTo(elapsed());
         for (size_t i = 0; i < servers.size(); ++i)
             servers[i]->Handle(fds[i].revents, *sessions[i], gate, static_cast<int>(i), buffer, replies);
-        // Every robot that waits for a step gets its reply once the world moved.
-        while (gate && gate->TryStep())
+        // Every robot that waits for a step gets its reply once the world
+        // moved; a peer that never sends its D holds the others up only so long.
+        long waitedMs = 0;
+        if (gate && gate->AnyoneWaiting())
+        {
+            if (waitingSince < 0.0)
+                waitingSince = elapsed();
+            waitedMs = static_cast<long>((elapsed() - waitingSince) * 1000.0);
+        }
+        while (gate && gate->TryStep(waitedMs))
+        {
+            waitingSince = -1.0;
+            waitedMs = 0;
             for (size_t i = 0; i < servers.size(); ++i)
                 if (sessions[i]->IsHeld())
                 {
@@ -252,6 +264,7 @@ signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const st
                     sessions[i]->Release(replies);
                     servers[i]->Deliver(replies);
                 }
+        }
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Several robots in one world: each on its own pseudo-terminal with its own
 // firmware, seeing and hitting the others, stepping together in lockstep.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -137,6 +138,16 @@ TEST(MultiRobotWorld, ARobotWithoutAPeerDoesNotHoldTheOthersUp)
         EXPECT_EQ("", a.ReadLine(200));
     }
     EXPECT_EQ("d\r\n", a.ReadLine());
+
+    // A peer that stays connected but silent holds the others up for about a second only.
+    PtyClient b;
+    ASSERT_TRUE(b.Open(server.Path(1)));
+    ASSERT_EQ("h,0,0\r\n", b.Exchange("H\n"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ("d\r\n", a.Exchange("D,10,10\n"));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(waited, 0.9);
+    EXPECT_EQ(5, server.GetArena().GetSteps());
 }
 
 TEST(MultiRobotWorld, RobotLinesAreReadAndRefusedWhereTheyCannotStand)
