@@ -130,10 +130,10 @@ public:
     bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const NearSet& near, RayHit& hit) const;
     bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const std::vector<Cylinder>& bodies,
                  RayHit& hit) const;
-    // CastRay among `near` for a fan of `count` rays from one origin that
-    // lies within maxRange ahead of the origin (the middle ray points ahead):
-    // objects out of range or wholly behind the origin are dropped once for
-    // all rays. found[k] tells whether ray k met anything, hits[k] what.
+    // CastRay among `near` for a fan of `count` (at most 8) rays from one
+    // origin, all within 90 degrees of the middle ray: objects beyond
+    // maxRange of the origin or wholly behind it are dropped once for all
+    // rays. found[k] tells whether ray k met anything, hits[k] what.
     void CastFan(const Vec2& origin, const Vec2* dirs, int count, double maxRange, const NearSet& near, RayHit* hits,
                  bool* found) const;
 
