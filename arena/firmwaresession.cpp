@@ -1,5 +1,6 @@
 #include "arena/firmwaresession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -82,7 +83,9 @@ void FirmwareSession::Feed(const char* data, size_t length, std::string& out)
     {
         if (mHeld)
         {
-            mPending.append(data + i, length - i);
+            // Kept for after the step, as much as a robot's input queue holds;
+            // a peer that sends more while it waits loses the rest.
+            mPending.append(data + i, std::min(length - i, MAX_PENDING - std::min(MAX_PENDING, mPending.size())));
             return;
         }
         const unsigned char c = static_cast<unsigned char>(data[i]);

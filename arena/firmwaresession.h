@@ -45,6 +45,7 @@ class FirmwareSession
 {
 public:
     static const size_t MAX_LINE = 128;
+    static constexpr size_t MAX_PENDING = 4096; // input kept while a reply is held
     static constexpr double REALTIME_TICK = 0.01;
 
     FirmwareSession(Arena& arena, ArenaTiming timing, double stepSeconds, int robot = 0,

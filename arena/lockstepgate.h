@@ -28,7 +28,7 @@ public:
     bool TryStep(long waitedMs = 0);
     bool AnyoneWaiting() const;
 
-    static const long MAX_WAIT_MS = 1000;
+    static constexpr long MAX_WAIT_MS = 1000;
 
 private:
     Arena& mArena;

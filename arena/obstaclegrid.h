@@ -33,7 +33,7 @@ public:
     // (then true). An object spanning several cells may be visited again.
     template <class Visit> bool Along(const Vec2& a, const Vec2& b, Visit visit) const;
 
-    static const int MAX_CELLS = 1 << 20;
+    static constexpr int MAX_CELLS = 1 << 20;
 
 private:
     int CellX(double x) const;

@@ -73,7 +73,7 @@ public:
     // The world file `world` names: a path, or a shipped arena by name.
     static wxString WorldPath(const wxString& world);
 
-    static const int MAX_STEP_MS = 10000;
+    static constexpr int MAX_STEP_MS = 10000;
 
 private:
     void Feed(const std::string& bytes);
