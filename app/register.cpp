@@ -2,6 +2,7 @@
 
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
+#include "comm/simulatedarena.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/kheperaexperiment.h"
@@ -49,6 +50,9 @@ void Register::RegisterCommLinks()
     //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
     //   COMMLINK_ID_WEBOTS     'Webo'  Webots      "Webots"       "commlink-webots"      (not yet part of the program)
     //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)
+    // After every robot link, so that none of their indices moves:
+    RegisterOnce(engine, COMMLINK_ID_SIMARENA, &NewObject<CommLink, SimulatedArena>, SimulatedArena::ItemDesc,
+                 SimulatedArena::GetShortXMLName());
 }
 
 void Register::RegisterRobots()
