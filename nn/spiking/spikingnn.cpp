@@ -1,9 +1,12 @@
 #include "nn/spiking/spikingnn.h"
 
+#include <typeinfo>
+
 #include <wx/file.h>
 
 #include "nn/spiking/regulator.h"
 #include "nn/spiking/spikingbase.h"
+#include "nn/spiking/spikingneuron.h"
 #include "nn/spiking/spikingnntopology.h"
 #include "nn/spiking/spikingoutputac.h"
 #include "nn/spiking/spikingreceptors.h"
@@ -24,7 +27,7 @@ unsigned char OutputsFor(SpikingNNTopology* topology)
 SpikingNN::SpikingNN(SpikingNNTopology* topology)
     : NeuralNetwork(SlotsFor(topology), OutputsFor(topology)), mNumAC(0), mNumInternal(0), mNumInput(0),
       mRegulator(nullptr), mNNTopology(topology), mCachedSlots(mSize, nullptr), mSpiking(mSize, nullptr),
-      mConverters(mNumOutput, nullptr)
+      mUpdateKinds(mSize, UPDATE_NONE), mAnyLearning(false), mConverters(mNumOutput, nullptr)
 {
     if (mSize == 0)
         return;
@@ -76,17 +79,8 @@ void SpikingNN::Compute()
     const unsigned short updates = GetUpdatesPerCycle();
     const unsigned short window = GetOutputWindowLen();
     const unsigned short cycle = mCurrentCycle;
-    SpikingBase* const* neurons = mSpiking.data();
-    const size_t count = mSpiking.size();
     for (unsigned short u = 0; u < updates; ++u)
-    {
-        for (size_t i = 0; i < count; ++i)
-            if (neurons[i])
-                neurons[i]->ComputeMembranePotential(cycle, u);
-        for (size_t i = 0; i < count; ++i)
-            if (neurons[i])
-                neurons[i]->PerformLearning();
-    }
+        Update(cycle, u);
     for (unsigned k = 0; k < mConverters.size(); ++k)
     {
         SpikingOutputAC* converter = mConverters[k];
@@ -102,6 +96,75 @@ void SpikingNN::Compute()
     }
     if (mRegulator)
         mRegulator->Regulate(this);
+}
+
+void SpikingNN::Update(unsigned short cycle, unsigned short update)
+{
+    SpikingBase* const* neurons = mSpiking.data();
+    const UpdateKind* kinds = mUpdateKinds.data();
+    const size_t count = mSpiking.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Each case is what the class's ComputeMembranePotential does: the
+        // external potential first, then the refractory kernel (both may
+        // draw random numbers, in this order), then the threshold.
+        switch (kinds[i])
+        {
+        case UPDATE_NONE:
+            break;
+        case UPDATE_NEURON:
+        {
+            SpikingNeuron* neuron = static_cast<SpikingNeuron*>(neurons[i]);
+            const float external = neuron->SynapticPotential();
+            const float refractory = neuron->StochasticRefractoryKernel();
+            neuron->ApplyPotential(cycle, update, refractory + external);
+            break;
+        }
+        case UPDATE_RATE_RECEPTOR:
+        {
+            SpikingReceptor* receptor = static_cast<SpikingReceptor*>(neurons[i]);
+            const float external = receptor->RateDraw();
+            const float refractory = receptor->StochasticRefractoryKernel();
+            receptor->ApplyPotential(cycle, update, refractory + external);
+            break;
+        }
+        case UPDATE_RATE_RECEPTOR_PLAIN:
+        {
+            SpikingReceptor* receptor = static_cast<SpikingReceptor*>(neurons[i]);
+            const float external = receptor->RateDraw();
+            const float refractory = 0.0f;
+            receptor->ApplyPotential(cycle, update, refractory + external);
+            break;
+        }
+        case UPDATE_VIRTUAL:
+        case UPDATE_VIRTUAL_LEARNING:
+            neurons[i]->ComputeMembranePotential(cycle, update);
+            break;
+        }
+    }
+    if (mAnyLearning)
+        for (size_t i = 0; i < count; ++i)
+            if (kinds[i] == UPDATE_VIRTUAL_LEARNING)
+                neurons[i]->PerformLearning();
+}
+
+SpikingNN::UpdateKind SpikingNN::UpdateKindOf(SpikingBase* neuron)
+{
+    if (!neuron)
+        return UPDATE_NONE;
+    const std::type_info& type = typeid(*neuron);
+    if (type == typeid(SpikingNeuron))
+        return UPDATE_NEURON;
+    if (type == typeid(SpikingReceptorNewRefrac))
+        return UPDATE_RATE_RECEPTOR;
+    if (type == typeid(SpikingReceptorNewNoRefrac))
+        return UPDATE_RATE_RECEPTOR_PLAIN;
+    // The model's other classes learn nothing (SpikingBase::PerformLearning).
+    if (type == typeid(SpikingReceptorDelay) || type == typeid(SpikingReceptorRatePattern) ||
+        type == typeid(SpikingOutputACRate) || type == typeid(SpikingOutputACDelay) ||
+        type == typeid(SpikingOutputAC01))
+        return UPDATE_VIRTUAL;
+    return UPDATE_VIRTUAL_LEARNING;
 }
 
 void SpikingNN::SaveActivity(wxFile* file)
@@ -190,11 +253,14 @@ const char* SpikingNN::GroupLabel(unsigned i) const
 
 void SpikingNN::RefreshNeuronCache()
 {
+    mAnyLearning = false;
     for (unsigned i = 0; i < mSize; ++i)
     {
         Neuron* neuron = mNeurons[i].get();
         mCachedSlots[i] = neuron;
         mSpiking[i] = dynamic_cast<SpikingBase*>(neuron);
+        mUpdateKinds[i] = UpdateKindOf(mSpiking[i]);
+        mAnyLearning = mAnyLearning || mUpdateKinds[i] == UPDATE_VIRTUAL_LEARNING;
     }
     for (unsigned k = 0; k < mConverters.size(); ++k)
     {

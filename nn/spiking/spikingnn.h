@@ -25,7 +25,10 @@ class SpikingReceptor;
 // SpikingNNGlobals); the statics here are their usual names.
 //
 // Compute allocates no memory: everything it needs is prepared when the
-// network is built and when its activity storage is allocated.
+// network is built and when its activity storage is allocated. It runs the
+// updates of the model's own neuron classes without virtual calls (and
+// skips their learning, which does nothing); neurons of any other class
+// are computed through their virtual operations.
 class SpikingNN : public NeuralNetwork
 {
 public:
@@ -95,6 +98,20 @@ public:
     static void SetBiasActivity(float activity);
 
 protected:
+    // How Compute runs the update of a slot.
+    enum UpdateKind : unsigned char
+    {
+        UPDATE_NONE,                // empty slot or no spiking neuron
+        UPDATE_NEURON,              // exactly a SpikingNeuron
+        UPDATE_RATE_RECEPTOR,       // exactly a SpikingReceptorNewRefrac
+        UPDATE_RATE_RECEPTOR_PLAIN, // exactly a SpikingReceptorNewNoRefrac
+        UPDATE_VIRTUAL,             // another class of the model: its own update, no learning
+        UPDATE_VIRTUAL_LEARNING     // any other class: its own update and learning
+    };
+    static UpdateKind UpdateKindOf(SpikingBase* neuron);
+    // One update of every neuron in index order, then the learning.
+    void Update(unsigned short cycle, unsigned short update);
+
     // Group letter of slot i for the drawings.
     const char* GroupLabel(unsigned i) const;
     // The spiking neuron in slot i without touching the typed views, for
@@ -113,6 +130,8 @@ protected:
     // allocates nothing.
     std::vector<Neuron*> mCachedSlots;
     std::vector<SpikingBase*> mSpiking;
+    std::vector<UpdateKind> mUpdateKinds; // by slot
+    bool mAnyLearning;                    // some slot is UPDATE_VIRTUAL_LEARNING
     std::vector<SpikingOutputAC*> mConverters; // by output
     std::vector<SpikingReceptor*> mReceptors;  // by input
 };
