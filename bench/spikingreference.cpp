@@ -65,7 +65,12 @@ SpikingReference::SpikingReference(SpikingNN& net)
     mDecay.resize(mSize);
     mDecayZeroFrom.assign(mSize, UINT_MAX);
     mRecord.assign((size_t)mSize * mRecordCycles * mRecordUpdates, 0);
-    mFirstSynapse.push_back(0);
+    mGroups = (mNumSynaptic + LANES - 1) / LANES;
+    mKernel.assign((size_t)mSize * W * mGroups, Lanes{});
+    mStrength.assign((size_t)mSize * mGroups, Lanes{});
+    mPreSign.assign(mSize, 0.0f);
+    mPreFinite.assign(mSize, true);
+    mExternal.assign(mGroups, Lanes{});
     for (unsigned i = 0; i < mSize; ++i)
     {
         SpikingBase* neuron = net.GetSpikingNeuron(i);
@@ -89,35 +94,9 @@ SpikingReference::SpikingReference(SpikingNN& net)
 
         if (i < mNumSynaptic)
         {
-            if (type != typeid(SpikingNeuron))
+            if (type != typeid(SpikingNeuron) || !AddSynapses(net, i))
                 return;
             mStochastic[i] = true;
-            for (::Synapse* s : neuron->GetIncoming())
-            {
-                SpikingSynapse* synapse = dynamic_cast<SpikingSynapse*>(s);
-                if (!synapse || !synapse->GetExistence() || !synapse->GetPreNeuron())
-                    continue;
-                SpikingBase* pre = dynamic_cast<SpikingBase*>(synapse->GetPreNeuron());
-                if (!pre)
-                    continue;
-                Synapse flat;
-                flat.pre = SlotOf(net, pre);
-                if (flat.pre >= mSize)
-                    return;
-                flat.strength = synapse->GetStrength();
-                flat.preSign = (float)pre->GetSign();
-                const double tm = neuron->GetMembraneTimeC();
-                const double ts = synapse->GetTimeC();
-                const unsigned d = synapse->GetDelay();
-                for (unsigned age = 0; age < W; ++age)
-                {
-                    const double shift = (double)d - (double)age;
-                    flat.byAge[age] = age <= d ? 0.0f : (float)(std::exp(shift / tm) * (1.0 - std::exp(shift / ts)));
-                    flat.byAge[age + W] = flat.byAge[age];
-                }
-                mSynapses.push_back(flat);
-            }
-            mFirstSynapse.push_back((unsigned)mSynapses.size());
         }
         else if (converter)
         {
@@ -152,10 +131,52 @@ SpikingReference::SpikingReference(SpikingNN& net)
             mReceptors.push_back(receptor);
         }
     }
+    for (unsigned p = 0; p < mSize; ++p)
+        if (mPreSign[p] != 0.0f)
+            mPres.push_back(p);
     mOutputs.assign(mConverterKinds.size(), 0.0f);
     std::vector<float> zeros(mReceptors.size(), 0.0f);
     SetInput(zeros.data());
     mValid = true;
+}
+
+bool SpikingReference::AddSynapses(SpikingNN& net, unsigned post)
+{
+    float* kernel = reinterpret_cast<float*>(mKernel.data());
+    float* strength = reinterpret_cast<float*>(mStrength.data());
+    const unsigned lanes = mGroups * LANES;
+    unsigned previousPre = 0;
+    bool first = true;
+    for (::Synapse* s : net.GetNeuron((unsigned char)post)->GetIncoming())
+    {
+        SpikingSynapse* synapse = dynamic_cast<SpikingSynapse*>(s);
+        if (!synapse)
+            continue;
+        SpikingBase* pre = dynamic_cast<SpikingBase*>(synapse->GetPreNeuron());
+        const unsigned p = pre ? SlotOf(net, pre) : UINT_MAX;
+        // The tables add a target's shares in ascending pre-neuron order,
+        // one synapse per pair: the order the factory creates them in.
+        if (p >= mSize || (!first && p <= previousPre))
+            return false;
+        first = false;
+        previousPre = p;
+        if (!synapse->GetExistence())
+            continue;
+        const float w = synapse->GetStrength();
+        strength[(size_t)p * lanes + post] = w;
+        mPreFinite[p] = mPreFinite[p] && std::isfinite(w);
+        mPreSign[p] = (float)pre->GetSign();
+        const double tm = net.GetSpikingNeuron(post)->GetMembraneTimeC();
+        const double ts = synapse->GetTimeC();
+        const unsigned d = synapse->GetDelay();
+        for (unsigned age = d + 1; age < W; ++age)
+        {
+            const double shift = (double)d - (double)age;
+            kernel[((size_t)p * W + age) * lanes + post] =
+                (float)(std::exp(shift / tm) * (1.0 - std::exp(shift / ts)));
+        }
+    }
+    return true;
 }
 
 void SpikingReference::BuildDecay(unsigned i, float timeC)
@@ -184,7 +205,7 @@ void SpikingReference::SetInput(const float* input)
     }
 }
 
-float SpikingReference::Refractory(unsigned i)
+inline float SpikingReference::Refractory(unsigned i)
 {
     const unsigned short t = mSinceSpike[i];
     if (t == 0)
@@ -200,7 +221,7 @@ float SpikingReference::Refractory(unsigned i)
     return (float)(-u * decay);
 }
 
-void SpikingReference::Fire(unsigned i, unsigned short cycle, unsigned short update, float potential)
+inline void SpikingReference::Fire(unsigned i, unsigned short cycle, unsigned short update, float potential)
 {
     const bool spike = potential > mThreshold[i];
     const std::uint32_t bit = std::uint32_t(1) << mIndex;
@@ -210,25 +231,69 @@ void SpikingReference::Fire(unsigned i, unsigned short cycle, unsigned short upd
         mRecord[((size_t)i * mRecordCycles + cycle) * mRecordUpdates + update] = spike;
 }
 
+template <unsigned G>
+void SpikingReference::SynapticPotentialsOf(unsigned first)
+{
+    // The sums of G groups of targets stay in registers.
+    Lanes external[G] = {};
+    // The slot this update writes holds a spike of age 0, which the kernel
+    // ignores: leave it out, whether it is already this update's.
+    const std::uint32_t current = std::uint32_t(1) << mIndex;
+    const unsigned groups = mGroups;
+    for (unsigned p : mPres)
+    {
+        const std::uint32_t spikes = mMask[p] & ~current;
+        if (spikes == 0 && mPreFinite[p])
+            continue; // adds exactly 0 to every target
+        Lanes sum[G] = {};
+        const Lanes* kernel = mKernel.data() + (size_t)p * W * groups + first;
+        for (std::uint32_t rest = spikes; rest != 0; rest &= rest - 1)
+        {
+            // Slot k of the window holds the spike of age (W + index - k) mod W.
+            const unsigned k = (unsigned)__builtin_ctz(rest);
+            const unsigned age = mIndex >= k ? mIndex - k : mIndex + W - k;
+            const Lanes* byTarget = kernel + (size_t)age * groups;
+            for (unsigned g = 0; g < G; ++g)
+                sum[g] += byTarget[g];
+        }
+        const Lanes* strength = mStrength.data() + (size_t)p * groups + first;
+        const float sign = mPreSign[p];
+        for (unsigned g = 0; g < G; ++g)
+            external[g] += sign * (sum[g] * strength[g]);
+    }
+    for (unsigned g = 0; g < G; ++g)
+        mExternal[first + g] = external[g];
+}
+
+void SpikingReference::SynapticPotentials()
+{
+    unsigned first = 0;
+    for (; first + 4 <= mGroups; first += 4)
+        SynapticPotentialsOf<4>(first);
+    switch (mGroups - first)
+    {
+    case 3:
+        SynapticPotentialsOf<3>(first);
+        break;
+    case 2:
+        SynapticPotentialsOf<2>(first);
+        break;
+    case 1:
+        SynapticPotentialsOf<1>(first);
+        break;
+    default:
+        break;
+    }
+}
+
 void SpikingReference::Compute(unsigned short cycle)
 {
-    const Synapse* synapses = mSynapses.data();
     for (unsigned short u = 0; u < mUpdates; ++u)
     {
+        SynapticPotentials();
+        const float* external = reinterpret_cast<const float*>(mExternal.data());
         for (unsigned i = 0; i < mNumSynaptic; ++i)
-        {
-            float external = 0.0f;
-            for (const Synapse* s = synapses + mFirstSynapse[i]; s != synapses + mFirstSynapse[i + 1]; ++s)
-            {
-                // Slot k of the window holds the spike of age (W + index - k) mod W.
-                const float* byAge = s->byAge + W + mIndex;
-                float sum = 0.0f;
-                for (std::uint32_t spikes = mMask[s->pre]; spikes != 0; spikes &= spikes - 1)
-                    sum += byAge[-(int)__builtin_ctz(spikes)];
-                external += s->preSign * (sum * s->strength);
-            }
-            Fire(i, cycle, u, Refractory(i) + external);
-        }
+            Fire(i, cycle, u, Refractory(i) + external[i]);
         const bool recorded = cycle < mRecordCycles && u < mRecordUpdates;
         for (unsigned k = 0; k < mConverterKinds.size(); ++k)
         {

@@ -11,8 +11,12 @@ class SpikingNN;
 // the work Compute does except the activity regulator: every update of every
 // neuron in index order with the same random draws, the spike record of
 // every neuron, and the output converters' values. Spike windows are bit
-// masks, each synapse's kernel is a table by spike age, and each neuron's
-// refractory decay is a table by the time since its last spike.
+// masks and each neuron's refractory decay is a table by the time since its
+// last spike. The synapses are tables by pre-neuron: for each spike age the
+// kernel value towards every internal and output neuron, side by side, so
+// that one pass over a pre-neuron's spikes adds its share to all of its
+// targets at once, four at a time. Each target still receives its kernel
+// values and its synapses' shares in the order of its own synapses.
 //
 // It is built from a network (its topology, parameters and current state)
 // and then runs on its own. Given the same inputs and the same random
@@ -56,13 +60,8 @@ private:
         CONVERT_DELAY,
         CONVERT_01
     };
-    struct Synapse
-    {
-        float byAge[2 * W]; // the kernel by spike age, twice in a row
-        float strength;
-        float preSign;
-        unsigned pre;
-    };
+    typedef float Lanes __attribute__((vector_size(16)));
+    static const unsigned LANES = 4;
     struct Receptor
     {
         ReceptorKind kind;
@@ -71,6 +70,13 @@ private:
         unsigned period;    // rate pattern: fire when (update + 1) is a multiple
     };
 
+    // The internal and output neurons' synapses, of every target.
+    bool AddSynapses(SpikingNN& net, unsigned post);
+    // Every target's external potential of this update into mExternal.
+    void SynapticPotentials();
+    // The same for the G groups of targets from group `first` on.
+    template <unsigned G>
+    void SynapticPotentialsOf(unsigned first);
     float Refractory(unsigned i);
     void Fire(unsigned i, unsigned short cycle, unsigned short update, float potential);
     float ConvertedOutput(unsigned k, unsigned short cycle) const;
@@ -97,8 +103,16 @@ private:
     std::vector<unsigned> mDecayZeroFrom;
     std::vector<std::uint8_t> mRecord; // neuron-major, mRecordCycles x mRecordUpdates each
 
-    std::vector<Synapse> mSynapses;
-    std::vector<unsigned> mFirstSynapse; // by synaptic neuron, and one past the end
+    // The synapses by pre-neuron p: mKernel[(p * W + age) * mGroups + g]
+    // holds lanes 4g ... 4g + 3 (targets 4g ... 4g + 3) for that age,
+    // mStrength[p * mGroups + g] their strengths; no synapse is 0 in both.
+    unsigned mGroups = 0;
+    std::vector<Lanes> mKernel;
+    std::vector<Lanes> mStrength;
+    std::vector<float> mPreSign;
+    std::vector<bool> mPreFinite;  // all strengths finite: silence adds nothing
+    std::vector<unsigned> mPres;   // pre-neurons with synapses, ascending
+    std::vector<Lanes> mExternal;  // by group, the targets' external potentials
     std::vector<Receptor> mReceptors;    // by input
     std::vector<ConverterKind> mConverterKinds;
     std::vector<unsigned> mConverterInput; // the output neuron each converter copies

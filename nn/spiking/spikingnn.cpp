@@ -79,8 +79,16 @@ void SpikingNN::Compute()
     const unsigned short updates = GetUpdatesPerCycle();
     const unsigned short window = GetOutputWindowLen();
     const unsigned short cycle = mCurrentCycle;
+    // The table holds copies of the synapses' values: brought up to date
+    // once per cycle (nothing changes them during the updates).
+    bool useTable = mSynapseTable.Refresh();
+    if (!useTable && mSynapseTable.WiringChanged())
+    {
+        RefreshNeuronCache();
+        useTable = mSynapseTable.Refresh();
+    }
     for (unsigned short u = 0; u < updates; ++u)
-        Update(cycle, u);
+        Update(cycle, u, useTable);
     for (unsigned k = 0; k < mConverters.size(); ++k)
     {
         SpikingOutputAC* converter = mConverters[k];
@@ -98,11 +106,13 @@ void SpikingNN::Compute()
         mRegulator->Regulate(this);
 }
 
-void SpikingNN::Update(unsigned short cycle, unsigned short update)
+void SpikingNN::Update(unsigned short cycle, unsigned short update, bool useTable)
 {
     SpikingBase* const* neurons = mSpiking.data();
     const UpdateKind* kinds = mUpdateKinds.data();
     const size_t count = mSpiking.size();
+    if (useTable)
+        mSynapseTable.Compute(mSynapseTable.WindowIdx());
     for (size_t i = 0; i < count; ++i)
     {
         // Each case is what the class's ComputeMembranePotential does: the
@@ -115,7 +125,8 @@ void SpikingNN::Update(unsigned short cycle, unsigned short update)
         case UPDATE_NEURON:
         {
             SpikingNeuron* neuron = static_cast<SpikingNeuron*>(neurons[i]);
-            const float external = neuron->SynapticPotential();
+            const float external = useTable && mSynapseTable.Covers((unsigned)i) ? mSynapseTable.External((unsigned)i)
+                                                                                 : neuron->SynapticPotential();
             const float refractory = neuron->StochasticRefractoryKernel();
             neuron->ApplyPotential(cycle, update, refractory + external);
             break;
@@ -136,15 +147,16 @@ void SpikingNN::Update(unsigned short cycle, unsigned short update)
             receptor->ApplyPotential(cycle, update, refractory + external);
             break;
         }
-        case UPDATE_VIRTUAL:
-        case UPDATE_VIRTUAL_LEARNING:
+        case UPDATE_RECEPTOR:
+        case UPDATE_CONVERTER:
+        case UPDATE_OTHER:
             neurons[i]->ComputeMembranePotential(cycle, update);
             break;
         }
     }
     if (mAnyLearning)
         for (size_t i = 0; i < count; ++i)
-            if (kinds[i] == UPDATE_VIRTUAL_LEARNING)
+            if (kinds[i] == UPDATE_OTHER)
                 neurons[i]->PerformLearning();
 }
 
@@ -160,11 +172,12 @@ SpikingNN::UpdateKind SpikingNN::UpdateKindOf(SpikingBase* neuron)
     if (type == typeid(SpikingReceptorNewNoRefrac))
         return UPDATE_RATE_RECEPTOR_PLAIN;
     // The model's other classes learn nothing (SpikingBase::PerformLearning).
-    if (type == typeid(SpikingReceptorDelay) || type == typeid(SpikingReceptorRatePattern) ||
-        type == typeid(SpikingOutputACRate) || type == typeid(SpikingOutputACDelay) ||
+    if (type == typeid(SpikingReceptorDelay) || type == typeid(SpikingReceptorRatePattern))
+        return UPDATE_RECEPTOR;
+    if (type == typeid(SpikingOutputACRate) || type == typeid(SpikingOutputACDelay) ||
         type == typeid(SpikingOutputAC01))
-        return UPDATE_VIRTUAL;
-    return UPDATE_VIRTUAL_LEARNING;
+        return UPDATE_CONVERTER;
+    return UPDATE_OTHER;
 }
 
 void SpikingNN::SaveActivity(wxFile* file)
@@ -260,7 +273,7 @@ void SpikingNN::RefreshNeuronCache()
         mCachedSlots[i] = neuron;
         mSpiking[i] = dynamic_cast<SpikingBase*>(neuron);
         mUpdateKinds[i] = UpdateKindOf(mSpiking[i]);
-        mAnyLearning = mAnyLearning || mUpdateKinds[i] == UPDATE_VIRTUAL_LEARNING;
+        mAnyLearning = mAnyLearning || mUpdateKinds[i] == UPDATE_OTHER;
     }
     for (unsigned k = 0; k < mConverters.size(); ++k)
     {
@@ -272,6 +285,17 @@ void SpikingNN::RefreshNeuronCache()
         const unsigned slot = GetInputNeuronIndex(k);
         mReceptors[k] = slot < mSize ? dynamic_cast<SpikingReceptor*>(mNeurons[slot].get()) : nullptr;
     }
+    // The synaptic input of the model's neurons comes from the table, from
+    // pre-neurons that write their spike windows in every update.
+    std::vector<bool> targets(mSize), inStep(mSize);
+    for (unsigned i = 0; i < mSize; ++i)
+    {
+        const UpdateKind kind = mUpdateKinds[i];
+        targets[i] = kind == UPDATE_NEURON;
+        inStep[i] = kind == UPDATE_NEURON || kind == UPDATE_RATE_RECEPTOR || kind == UPDATE_RATE_RECEPTOR_PLAIN ||
+                    kind == UPDATE_RECEPTOR;
+    }
+    mSynapseTable.Build(mSpiking, targets, inStep);
 }
 
 bool SpikingNN::NeuronCacheValid() const

@@ -44,8 +44,7 @@ public:
     {
         if (!mExists || !mPreNeuron || !mPreSpiking)
             return 0.0f;
-        if (mMustBuildKernel || PostTimeC() != mKernelPostTimeC)
-            InitKernel();
+        CurrentKernel();
         const unsigned n = SpikingBase::SpikeWindowLen;
         const unsigned a = spikeWindowIdx < n ? spikeWindowIdx : spikeWindowIdx % n;
         // The spike in slot i has age (n + a - i) mod n; the kernel is
@@ -61,6 +60,14 @@ public:
     void InitKernel();
     // The kernel as it stands; ComputePotential rebuilds it when needed.
     const float* GetKernel() const;
+    // The kernel for the current delay and time constants (rebuilt first
+    // when any of them has changed): what ComputePotential uses.
+    const float* CurrentKernel()
+    {
+        if (mMustBuildKernel || PostTimeC() != mKernelPostTimeC)
+            InitKernel();
+        return mKernel;
+    }
     unsigned char GetDelay() const;
     // Values above MaxDelay become MaxDelay.
     void SetDelay(unsigned char delay);
