@@ -3,15 +3,15 @@
 // XOR data set in simulation mode.
 //
 // Networks: the perceptron (8 inputs, 4 outputs), a sigmoid network of 8
-// inputs, 6 hidden and 4 outputs, fully connected and recurrent, and a
-// spiking network of the same size, fully connected, at the default 20
-// updates per cycle. The spiking network is compared with the reference
-// loop of spikingreference.h, which does the same work (every update of
-// every neuron, the spike record, the output converters; no regulator on
-// either side) over flat arrays: in alternating rounds from the same state,
-// inputs and random sequence, both must give the same spikes and outputs,
-// or the program says so and exits with status 1. The medians and their
-// ratio are printed.
+// inputs, 6 hidden and 4 outputs, fully connected and recurrent, and spiking
+// networks of the same size, fully connected and feed-forward, at the
+// default 20 updates per cycle. Each spiking network is compared with the
+// reference loop of spikingreference.h, which does the same work (every
+// update of every neuron, the spike record, the output converters; no
+// regulator on either side) over flat arrays: in alternating rounds from
+// the same state, inputs and random sequence, both must give the same
+// spikes and outputs, or the program says so and exits with status 1. The
+// medians and their ratio are printed.
 //
 // Usage: nn_bench [data directory] (default: the source tree's
 // data/timeseries).
@@ -264,26 +264,36 @@ int main(int argc, char** argv)
                     MicrosPerCycle(*sigmoid, cycles));
 
     SpikingNN::SetUpdatesPerCycle(20);
-    SpikingNNFactory spikingFactory(&context);
-    spikingFactory.SetInternalSize(HIDDEN);
-    spikingFactory.SetTopologyType(SPTOPO_FULLY_CONNECTED);
-    auto spikingNet = Build(spikingFactory, 1);
-    SpikingNN* spiking = dynamic_cast<SpikingNN*>(spikingNet.get());
-    unsigned synapses = 0;
-    for (unsigned i = 0; i < spiking->GetSize(); ++i)
-        synapses += (unsigned)spiking->GetNeuron((unsigned char)i)->GetIncoming().size();
-    const SpikingComparison spikingRun = CompareWithReference(*spiking, cycles, 7);
-    if (!spikingRun.same)
+    const int rounds = 7;
+    std::printf("Spiking Compute() against the reference loop, %u updates per cycle, median of %d alternating rounds "
+                "of %u cycles, same spikes and outputs in every round:\n",
+                SpikingNN::GetUpdatesPerCycle(), rounds, cycles);
+    const struct
     {
-        std::printf("  spiking network and reference loop DIFFER: no spiking figures.\n");
-        return 1;
+        const char* name;
+        SpikingNNTopologyType topology;
+    } spikingCases[] = {{"fully connected", SPTOPO_FULLY_CONNECTED}, {"feed-forward", SPTOPO_FEEDFORWARD}};
+    for (const auto& c : spikingCases)
+    {
+        SpikingNNFactory spikingFactory(&context);
+        spikingFactory.SetInternalSize(HIDDEN);
+        spikingFactory.SetTopologyType(c.topology);
+        auto spikingNet = Build(spikingFactory, 1);
+        SpikingNN* spiking = dynamic_cast<SpikingNN*>(spikingNet.get());
+        unsigned synapses = 0;
+        for (unsigned i = 0; i < spiking->GetSize(); ++i)
+            synapses += (unsigned)spiking->GetNeuron((unsigned char)i)->GetIncoming().size();
+        const SpikingComparison run = CompareWithReference(*spiking, cycles, rounds);
+        if (!run.same)
+        {
+            std::printf("  %s: the spiking network and the reference loop DIFFER\n", c.name);
+            return 1;
+        }
+        std::printf("  %-16s %u hidden (%u neurons, %3u synapses): network %7.3f us, reference %7.3f us, "
+                    "ratio %.2f (%lu spikes)\n",
+                    c.name, HIDDEN, spiking->GetSize(), synapses, run.networkMicros, run.referenceMicros,
+                    run.networkMicros / run.referenceMicros, run.spikes);
     }
-    std::printf("  spiking, %u hidden, fully connected, %u updates %9.3f us  (%u neurons, %u synapses)\n", HIDDEN,
-                SpikingNN::GetUpdatesPerCycle(), spikingRun.networkMicros, spiking->GetSize(), synapses);
-    std::printf("  reference loop, same spikes and outputs       %9.3f us  (%lu spikes in the last round)\n",
-                spikingRun.referenceMicros, spikingRun.spikes);
-    std::printf("  spiking network / reference loop             %9.2f\n",
-                spikingRun.networkMicros / spikingRun.referenceMicros);
 
     Dummy robot;
     TimeSeriesExperiment experiment;
