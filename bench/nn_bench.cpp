@@ -290,7 +290,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("  %-16s %u hidden (%u neurons, %3u synapses): network %7.3f us, reference %7.3f us, "
-                    "ratio %.2f (%lu spikes)\n",
+                    "ratio %.2f (%lu spikes a round)\n",
                     c.name, HIDDEN, spiking->GetSize(), synapses, run.networkMicros, run.referenceMicros,
                     run.networkMicros / run.referenceMicros, run.spikes);
     }

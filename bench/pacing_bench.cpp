@@ -114,7 +114,7 @@ Figures MeasurePreviousWait(double cycleTime, int cycles)
 
 void Print(const char* what, double cycleTime, const Figures& f)
 {
-    std::printf("  %-52s %4.0f ms  mean %.3f ms  p99 %.3f ms  max %.3f ms  CPU %5.2f %% of a core\n", what,
+    std::printf("  %-56s %4.0f ms  mean %.3f ms  p99 %.3f ms  max %.3f ms  CPU %5.2f %% of a core\n", what,
                 cycleTime, f.mean, f.p99, f.max, f.cpu * 100.0);
 }
 } // namespace

@@ -132,18 +132,12 @@ void SpikingNN::Update(unsigned short cycle, unsigned short update, bool useTabl
             break;
         }
         case UPDATE_RATE_RECEPTOR:
-        {
-            SpikingReceptor* receptor = static_cast<SpikingReceptor*>(neurons[i]);
-            const float external = receptor->RateDraw();
-            const float refractory = receptor->StochasticRefractoryKernel();
-            receptor->ApplyPotential(cycle, update, refractory + external);
-            break;
-        }
         case UPDATE_RATE_RECEPTOR_PLAIN:
         {
             SpikingReceptor* receptor = static_cast<SpikingReceptor*>(neurons[i]);
             const float external = receptor->RateDraw();
-            const float refractory = 0.0f;
+            const float refractory =
+                kinds[i] == UPDATE_RATE_RECEPTOR ? receptor->StochasticRefractoryKernel() : 0.0f;
             receptor->ApplyPotential(cycle, update, refractory + external);
             break;
         }

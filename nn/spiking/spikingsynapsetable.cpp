@@ -28,9 +28,10 @@ void SpikingSynapseTable::Build(const std::vector<SpikingBase*>& slots, const st
         SpikingNeuron* target = static_cast<SpikingNeuron*>(slots[i]);
         const size_t firstEntry = mEntries.size();
         bool covered = true;
-        for (Synapse* s : target->GetIncoming())
+        const SynapseArray& incoming = target->GetIncoming();
+        for (unsigned k = 0; k < incoming.size(); ++k)
         {
-            SpikingSynapse* synapse = dynamic_cast<SpikingSynapse*>(s);
+            SpikingSynapse* synapse = dynamic_cast<SpikingSynapse*>(incoming[k]);
             if (!synapse)
                 continue;
             auto found = slotOf.find(synapse->GetPreNeuron());
@@ -40,7 +41,8 @@ void SpikingSynapseTable::Build(const std::vector<SpikingBase*>& slots, const st
                 covered = false;
                 break;
             }
-            mEntries.push_back(Entry{synapse, found->second, (unsigned)mTargets.size(), false, 0.0f, 0, 0.0f, 0.0f});
+            mEntries.push_back(
+                Entry{synapse, k, found->second, (unsigned)mTargets.size(), false, 0.0f, 0, 0.0f, 0.0f});
         }
         if (!covered)
         {
@@ -79,6 +81,12 @@ bool SpikingSynapseTable::WiringChanged() const
 {
     for (const Target& target : mTargets)
         if (target.neuron->GetIncoming().size() != target.incoming)
+            return true;
+    // Each synapse still in its place and from its pre-neuron (a pre-neuron
+    // that has gone leaves the synapse without one).
+    for (const Entry& entry : mEntries)
+        if (mTargets[entry.lane].neuron->GetIncoming()[entry.incomingIndex] != entry.synapse ||
+            entry.synapse->GetPreNeuron() != mPres[entry.pre].neuron)
             return true;
     return false;
 }

@@ -39,7 +39,8 @@ public:
     // neuron writes its spike window in every update of the network.
     void Build(const std::vector<SpikingBase*>& slots, const std::vector<bool>& targets,
                const std::vector<bool>& inStep);
-    // Whether a covered target has gained synapses since Build.
+    // Whether the synapses of a covered target have changed since Build
+    // (added, replaced, or from another pre-neuron).
     bool WiringChanged() const;
     // Takes over the synapses' and neurons' current values; false when the
     // wiring has changed (Build again) or the neurons' spike windows are not
@@ -67,7 +68,8 @@ private:
     struct Entry
     {
         SpikingSynapse* synapse;
-        unsigned pre;  // index into mPres
+        unsigned incomingIndex; // its place among the target's incoming synapses
+        unsigned pre;           // index into mPres
         unsigned lane; // the target's lane
         bool exists;
         float strength;
