@@ -11,7 +11,7 @@
 // regulator on either side) over flat arrays: in alternating rounds from
 // the same state, inputs and random sequence, both must give the same
 // spikes and outputs, or the program says so and exits with status 1. The
-// medians and their ratio are printed.
+// medians of the times and of the rounds' ratios are printed.
 //
 // Usage: nn_bench [data directory] (default: the source tree's
 // data/timeseries).
@@ -167,6 +167,7 @@ struct SpikingComparison
 {
     double networkMicros = 0.0;
     double referenceMicros = 0.0;
+    double ratio = 0.0; // the median of the rounds' ratios
     unsigned long spikes = 0;
     bool same = false;
 };
@@ -217,6 +218,12 @@ SpikingComparison CompareWithReference(SpikingNN& net, unsigned cycles, int roun
     }
     result.networkMicros = Median(netTimes);
     result.referenceMicros = Median(refTimes);
+    // Each round's ratio compares two neighbouring runs, so a change of
+    // the machine's load between rounds cancels out.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < netTimes.size(); ++i)
+        ratios.push_back(netTimes[i] / refTimes[i]);
+    result.ratio = Median(ratios);
     result.spikes = reference.CountSpikes();
     return result;
 }
@@ -264,7 +271,7 @@ int main(int argc, char** argv)
                     MicrosPerCycle(*sigmoid, cycles));
 
     SpikingNN::SetUpdatesPerCycle(20);
-    const int rounds = 7;
+    const int rounds = 15;
     std::printf("Spiking Compute() against the reference loop, %u updates per cycle, median of %d alternating rounds "
                 "of %u cycles, same spikes and outputs in every round:\n",
                 SpikingNN::GetUpdatesPerCycle(), rounds, cycles);
@@ -292,7 +299,7 @@ int main(int argc, char** argv)
         std::printf("  %-16s %u hidden (%u neurons, %3u synapses): network %7.3f us, reference %7.3f us, "
                     "ratio %.2f (%lu spikes a round)\n",
                     c.name, HIDDEN, spiking->GetSize(), synapses, run.networkMicros, run.referenceMicros,
-                    run.networkMicros / run.referenceMicros, run.spikes);
+                    run.ratio, run.spikes);
     }
 
     Dummy robot;

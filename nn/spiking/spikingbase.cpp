@@ -136,13 +136,6 @@ void SpikingBase::SaveActivity(wxFile* file, unsigned short numCycles, unsigned 
     file->Write(line.data(), line.size());
 }
 
-bool SpikingBase::GetActivity(unsigned short cycle, unsigned short update) const
-{
-    if (cycle >= mMaxNumCycles || update >= mNumUpdates)
-        return false;
-    return mActivity[(size_t)cycle * mNumUpdates + update];
-}
-
 unsigned short SpikingBase::GetMaxNumCycles() const
 {
     return mMaxNumCycles;

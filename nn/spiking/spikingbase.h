@@ -72,7 +72,10 @@ public:
                               unsigned short numNeuron);
 
     // The recorded spike; false outside the record.
-    bool GetActivity(unsigned short cycle, unsigned short update) const;
+    bool GetActivity(unsigned short cycle, unsigned short update) const
+    {
+        return cycle < mMaxNumCycles && update < mNumUpdates && mActivity[(size_t)cycle * mNumUpdates + update];
+    }
     unsigned short GetMaxNumCycles() const;
     unsigned short GetNumUpdates() const;
     float GetThreshold() const { return mThreshold; }

@@ -81,12 +81,13 @@ void SpikingNN::Compute()
     const unsigned short cycle = mCurrentCycle;
     // The table holds copies of the synapses' values: brought up to date
     // once per cycle (nothing changes them during the updates).
-    bool useTable = mSynapseTable.Refresh();
-    if (!useTable && mSynapseTable.WiringChanged())
+    SpikingSynapseTable::RefreshResult table = mSynapseTable.Refresh();
+    if (table == SpikingSynapseTable::TABLE_WIRING_CHANGED)
     {
         RefreshNeuronCache();
-        useTable = mSynapseTable.Refresh();
+        table = mSynapseTable.Refresh();
     }
+    const bool useTable = table == SpikingSynapseTable::TABLE_READY;
     for (unsigned short u = 0; u < updates; ++u)
         Update(cycle, u, useTable);
     for (unsigned k = 0; k < mConverters.size(); ++k)

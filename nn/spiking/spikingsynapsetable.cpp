@@ -77,41 +77,24 @@ void SpikingSynapseTable::Build(const std::vector<SpikingBase*>& slots, const st
         mPres[entry.pre].finite = mPres[entry.pre].finite && std::isfinite(entry.strength);
 }
 
-bool SpikingSynapseTable::WiringChanged() const
+SpikingSynapseTable::RefreshResult SpikingSynapseTable::Refresh()
 {
     for (const Target& target : mTargets)
         if (target.neuron->GetIncoming().size() != target.incoming)
-            return true;
-    // Each synapse still in its place and from its pre-neuron (a pre-neuron
-    // that has gone leaves the synapse without one).
-    for (const Entry& entry : mEntries)
-        if (mTargets[entry.lane].neuron->GetIncoming()[entry.incomingIndex] != entry.synapse ||
-            entry.synapse->GetPreNeuron() != mPres[entry.pre].neuron)
-            return true;
-    return false;
-}
-
-bool SpikingSynapseTable::Refresh()
-{
-    if (WiringChanged())
-        return false;
-    const unsigned short windowIdx = WindowIdx();
-    for (const Target& target : mTargets)
-        if (target.neuron->GetSpikeWindowIdx() != windowIdx)
-            return false;
-    for (Pre& pre : mPres)
-    {
-        if (pre.neuron->GetSpikeWindowIdx() != windowIdx)
-            return false;
-        pre.sign = (float)pre.neuron->GetSign();
-    }
+            return TABLE_WIRING_CHANGED;
     bool changed = false;
     for (Entry& entry : mEntries)
     {
         SpikingSynapse* synapse = entry.synapse;
+        SpikingNeuron* target = mTargets[entry.lane].neuron;
+        // Each synapse still in its place and from its pre-neuron (a
+        // pre-neuron that has gone leaves the synapse without one).
+        if (target->GetIncoming()[entry.incomingIndex] != synapse ||
+            synapse->GetPreNeuron() != mPres[entry.pre].neuron)
+            return TABLE_WIRING_CHANGED;
         if (Exists(*synapse) != entry.exists || synapse->GetStrength() != entry.strength ||
             synapse->GetDelay() != entry.delay || synapse->GetTimeC() != entry.timeC ||
-            mTargets[entry.lane].neuron->GetMembraneTimeC() != entry.postTimeC)
+            target->GetMembraneTimeC() != entry.postTimeC)
         {
             Store(entry);
             changed = true;
@@ -124,7 +107,17 @@ bool SpikingSynapseTable::Refresh()
         for (const Entry& entry : mEntries)
             mPres[entry.pre].finite = mPres[entry.pre].finite && std::isfinite(entry.strength);
     }
-    return true;
+    const unsigned short windowIdx = WindowIdx();
+    for (const Target& target : mTargets)
+        if (target.neuron->GetSpikeWindowIdx() != windowIdx)
+            return TABLE_NOT_IN_STEP;
+    for (Pre& pre : mPres)
+    {
+        if (pre.neuron->GetSpikeWindowIdx() != windowIdx)
+            return TABLE_NOT_IN_STEP;
+        pre.sign = (float)pre.neuron->GetSign();
+    }
+    return TABLE_READY;
 }
 
 bool SpikingSynapseTable::Exists(SpikingSynapse& synapse)

@@ -39,13 +39,18 @@ public:
     // neuron writes its spike window in every update of the network.
     void Build(const std::vector<SpikingBase*>& slots, const std::vector<bool>& targets,
                const std::vector<bool>& inStep);
-    // Whether the synapses of a covered target have changed since Build
-    // (added, replaced, or from another pre-neuron).
-    bool WiringChanged() const;
-    // Takes over the synapses' and neurons' current values; false when the
-    // wiring has changed (Build again) or the neurons' spike windows are not
-    // in step: the table cannot be used for this cycle then.
-    bool Refresh();
+    enum RefreshResult
+    {
+        TABLE_READY,
+        // The synapses of a covered target have changed since Build (added,
+        // replaced, or from another pre-neuron): Build again.
+        TABLE_WIRING_CHANGED,
+        // The neurons' spike windows are not in step: not for this cycle.
+        TABLE_NOT_IN_STEP
+    };
+    // Takes over the synapses' and neurons' current values, unless the
+    // table cannot be used.
+    RefreshResult Refresh();
     // Whether slot i's synaptic input comes from the table.
     bool Covers(unsigned i) const { return i < mLaneOf.size() && mLaneOf[i] != NO_LANE; }
     // Every covered target's synaptic input of the update that writes
