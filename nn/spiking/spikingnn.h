@@ -26,7 +26,8 @@ class SpikingReceptor;
 // SpikingNNGlobals); the statics here are their usual names.
 //
 // Compute allocates no memory: everything it needs is prepared when the
-// network is built and when its activity storage is allocated. It runs the
+// network is built and when its activity storage is allocated (only synapses
+// added or replaced after that make it prepare again). It runs the
 // updates of the model's own neuron classes without virtual calls (and
 // skips their learning, which does nothing), and takes the synaptic input
 // of the internal and output neurons from a SpikingSynapseTable, which

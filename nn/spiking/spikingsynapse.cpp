@@ -97,20 +97,10 @@ const float* SpikingSynapse::GetKernel() const
     return mKernel;
 }
 
-unsigned char SpikingSynapse::GetDelay() const
-{
-    return mDelay;
-}
-
 void SpikingSynapse::SetDelay(unsigned char delay)
 {
     mDelay = delay > MaxDelay ? MaxDelay : delay;
     mMustBuildKernel = true;
-}
-
-float SpikingSynapse::GetTimeC() const
-{
-    return mTimeC;
 }
 
 void SpikingSynapse::SetTimeC(float timeC)

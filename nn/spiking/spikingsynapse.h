@@ -68,10 +68,10 @@ public:
             InitKernel();
         return mKernel;
     }
-    unsigned char GetDelay() const;
+    unsigned char GetDelay() const { return mDelay; }
     // Values above MaxDelay become MaxDelay.
     void SetDelay(unsigned char delay);
-    float GetTimeC() const;
+    float GetTimeC() const { return mTimeC; }
     void SetTimeC(float timeC);
 
 protected:
