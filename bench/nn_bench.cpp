@@ -3,17 +3,19 @@
 // XOR data set in simulation mode.
 //
 // Networks: the perceptron (8 inputs, 4 outputs), a sigmoid network of 8
-// inputs, 6 hidden and 4 outputs, fully connected and recurrent, and a
-// spiking network of the same size, fully connected, at the default 20
-// updates per cycle. The spiking network is compared with a tight
-// hand-written loop that does the same work over the same synapses: per
-// update, every neuron sums the kernel of each incoming synapse over the
-// spikes in its pre-neuron's window, draws its refractory kernel and
-// compares with its threshold; the receptors draw their spikes. The ratio
-// of the two is printed.
+// inputs, 6 hidden and 4 outputs, fully connected and recurrent, and spiking
+// networks of the same size, fully connected and feed-forward, at the
+// default 20 updates per cycle. Each spiking network is compared with the
+// reference loop of spikingreference.h, which does the same work (every
+// update of every neuron, the spike record, the output converters; no
+// regulator on either side) over flat arrays: in alternating rounds from
+// the same state, inputs and random sequence, both must give the same
+// spikes and outputs, or the program says so and exits with status 1. The
+// medians of the times and of the rounds' ratios are printed.
 //
 // Usage: nn_bench [data directory] (default: the source tree's
 // data/timeseries).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,7 @@
 
 #include <wx/init.h>
 
+#include "bench/spikingreference.h"
 #include "exp/timeseriesexperiment.h"
 #include "ga/genome.h"
 #include "ga/ievaluationcontext.h"
@@ -34,7 +37,6 @@
 #include "nn/spiking/spikingbase.h"
 #include "nn/spiking/spikingnn.h"
 #include "nn/spiking/spikingnnfactory.h"
-#include "nn/spiking/spikingsynapse.h"
 #include "robot/dummy.h"
 #include "utils/randomtools.h"
 #include "utils/statusline.h"
@@ -99,6 +101,19 @@ private:
     unsigned mLifetime;
 };
 
+// Whether every neuron's spike record of the first `cycles` cycles is the
+// same in the network and the reference.
+bool SameSpikes(SpikingNN& net, const SpikingReference& reference, unsigned short cycles)
+{
+    const unsigned short updates = SpikingNN::GetUpdatesPerCycle();
+    for (unsigned i = 0; i < net.GetSize(); ++i)
+        for (unsigned short c = 0; c < cycles; ++c)
+            for (unsigned short u = 0; u < updates; ++u)
+                if (net.GetSpikingNeuron(i)->GetActivity(c, u) != reference.GetActivity(i, c, u))
+                    return false;
+    return true;
+}
+
 double Seconds(std::function<void()> work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -137,157 +152,80 @@ std::unique_ptr<NeuralNetwork> Build(NeuralNetworkFactory& factory, unsigned see
     return std::unique_ptr<NeuralNetwork>(factory.Create(&genome));
 }
 
-// The reference: the spiking network's per-update work written as one
-// tight loop over flat arrays of the same synapses, kernels, signs and
-// strengths, with the same random draws.
-class ReferenceLoop
+// Inputs of cycle c: a pattern that changes every cycle.
+void CycleInput(unsigned c, std::vector<float>& input)
 {
-public:
-    explicit ReferenceLoop(SpikingNN& net) : mUpdates(SpikingNN::GetUpdatesPerCycle())
-    {
-        const unsigned size = net.GetSize();
-        mNumInternal = net.GetNumInternal() + net.GetNumAC(); // internal and output neurons
-        mFirstInput = net.GetInputNeuronIndex(0);
-        mNumInput = net.GetNumInput();
-        mWindow.assign(size * W, 0);
-        mTimeFromSpike.assign(size, 255);
-        mThreshold.resize(size);
-        mTimeC.resize(size);
-        mSign.resize(size);
-        mFirstSynapse.push_back(0);
-        for (unsigned i = 0; i < size; ++i)
-        {
-            SpikingBase* neuron = net.GetSpikingNeuron(i);
-            mThreshold[i] = neuron->GetThreshold();
-            mTimeC[i] = neuron->GetMembraneTimeC();
-            mSign[i] = neuron->GetSign();
-        }
-        std::vector<Neuron*> slots(size);
-        for (unsigned i = 0; i < size; ++i)
-            slots[i] = net.GetNeuron((unsigned char)i);
-        for (unsigned i = 0; i < mNumInternal; ++i)
-        {
-            for (Synapse* s : net.GetNeuron((unsigned char)i)->GetIncoming())
-            {
-                SpikingSynapse* synapse = dynamic_cast<SpikingSynapse*>(s);
-                if (!synapse)
-                    continue;
-                synapse->InitKernel();
-                unsigned pre = 0;
-                while (slots[pre] != synapse->GetPreNeuron())
-                    ++pre;
-                mPre.push_back(pre);
-                mStrength.push_back(synapse->GetStrength());
-                for (unsigned k = 0; k < W; ++k)
-                    mKernel.push_back(synapse->GetKernel()[k]);
-            }
-            mFirstSynapse.push_back((unsigned)mPre.size());
-        }
-        mInput.assign(mNumInput, 0.5f);
-        mSpikes.assign(size, 0);
-    }
+    for (unsigned i = 0; i < input.size(); ++i)
+        input[i] = (float)((c + i) % 7) / 6.0f;
+}
 
-    void SetInput(const float* input)
-    {
-        mInput[0] = SpikingNN::GetBiasActivity();
-        for (unsigned k = 1; k < mNumInput; ++k)
-            mInput[k] = input[k - 1];
-    }
-
-    void Compute()
-    {
-        for (unsigned u = 0; u < mUpdates; ++u)
-        {
-            for (unsigned i = 0; i < mNumInternal; ++i)
-            {
-                float external = 0.0f;
-                for (unsigned s = mFirstSynapse[i]; s < mFirstSynapse[i + 1]; ++s)
-                {
-                    const unsigned char* window = &mWindow[mPre[s] * W];
-                    const float* kernel = &mKernel[s * W];
-                    // Slot k holds the spike of age (index - k) mod W: the
-                    // slots up to the index, then those after it.
-                    float sum = 0.0f;
-                    for (unsigned k = 0; k <= mIndex; ++k)
-                        if (window[k])
-                            sum += kernel[mIndex - k];
-                    for (unsigned k = mIndex + 1; k < W; ++k)
-                        if (window[k])
-                            sum += kernel[W + mIndex - k];
-                    external += (float)mSign[mPre[s]] * (sum * mStrength[s]);
-                }
-                Step(i, external + Refractory(i));
-            }
-            for (unsigned k = 0; k < mNumInput; ++k)
-            {
-                const unsigned i = mFirstInput + k;
-                Step(i, (RandomTools::Flip(mInput[k]) ? 1.0f : 0.0f) + Refractory(i));
-            }
-            if (++mIndex == W)
-                mIndex = 0;
-        }
-    }
-
-    unsigned long Spikes() const
-    {
-        unsigned long n = 0;
-        for (unsigned long s : mSpikes)
-            n += s;
-        return n;
-    }
-
-private:
-    static const unsigned W = SpikingNN::SpikeWindowLen;
-
-    float Refractory(unsigned i)
-    {
-        if (mTimeFromSpike[i] == 0)
-            return -999.0f;
-        return (float)(-RandomTools::RandUnityDouble() * std::exp(-(double)mTimeFromSpike[i] / (double)mTimeC[i]));
-    }
-
-    void Step(unsigned i, float potential)
-    {
-        const bool spike = potential > mThreshold[i];
-        mWindow[i * W + mIndex] = spike;
-        mTimeFromSpike[i] = spike ? 0 : (unsigned short)(mTimeFromSpike[i] + 1);
-        mSpikes[i] += spike;
-    }
-
-    unsigned mUpdates;
-    unsigned mNumInternal = 0;
-    unsigned mFirstInput = 0;
-    unsigned mNumInput = 0;
-    unsigned mIndex = 0;
-    std::vector<unsigned char> mWindow;
-    std::vector<unsigned short> mTimeFromSpike;
-    std::vector<float> mThreshold, mTimeC;
-    std::vector<signed char> mSign;
-    std::vector<unsigned> mFirstSynapse, mPre;
-    std::vector<float> mStrength, mKernel, mInput;
-    std::vector<unsigned long> mSpikes;
+// The spiking network against the reference loop: alternating rounds of
+// `cycles` control cycles each, both from the same state, inputs and random
+// sequence, so every round must give both the same spikes and outputs. The
+// figures are the medians of the rounds.
+struct SpikingComparison
+{
+    double networkMicros = 0.0;
+    double referenceMicros = 0.0;
+    double ratio = 0.0; // the median of the rounds' ratios
+    unsigned long spikes = 0;
+    bool same = false;
 };
 
-double ReferenceMicrosPerCycle(SpikingNN& net, unsigned cycles, unsigned long& spikes)
+double Median(std::vector<double> values)
 {
-    ReferenceLoop reference(net);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+SpikingComparison CompareWithReference(SpikingNN& net, unsigned cycles, int rounds)
+{
+    SpikingComparison result;
+    net.AllocActivityStorage((unsigned short)cycles);
+    SpikingReference reference(net);
+    if (!reference.IsValid())
+        return result;
     std::vector<float> input(INPUTS);
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round)
+    std::vector<float> netOutputs(cycles * net.GetNumOutput()), refOutputs(netOutputs.size());
+    std::vector<double> netTimes, refTimes;
+    result.same = true;
+    for (int round = 0; round < rounds; ++round)
     {
-        const double s = Seconds([&]() {
+        RandomTools::Init(1000 + round);
+        netTimes.push_back(Seconds([&]() {
             for (unsigned c = 0; c < cycles; ++c)
             {
-                for (unsigned i = 0; i < INPUTS; ++i)
-                    input[i] = (float)((c + i) % 7) / 6.0f;
-                reference.SetInput(input.data());
-                reference.Compute();
+                CycleInput(c, input);
+                net.SetCurrentCycle((unsigned short)c);
+                net.SetInput(input.data());
+                net.Compute();
+                for (unsigned k = 0; k < net.GetNumOutput(); ++k)
+                    netOutputs[c * net.GetNumOutput() + k] = net.GetOutputValue(k);
             }
-        });
-        best = std::min(best, s * 1e6 / cycles);
+        }) * 1e6 / cycles);
+        RandomTools::Init(1000 + round);
+        refTimes.push_back(Seconds([&]() {
+            for (unsigned c = 0; c < cycles; ++c)
+            {
+                CycleInput(c, input);
+                reference.SetInput(input.data());
+                reference.Compute((unsigned short)c);
+                for (unsigned k = 0; k < reference.GetNumOutput(); ++k)
+                    refOutputs[c * reference.GetNumOutput() + k] = reference.GetOutput(k);
+            }
+        }) * 1e6 / cycles);
+        result.same = result.same && netOutputs == refOutputs && SameSpikes(net, reference, (unsigned short)cycles);
     }
-    spikes = reference.Spikes();
-    return best;
+    result.networkMicros = Median(netTimes);
+    result.referenceMicros = Median(refTimes);
+    // Each round's ratio compares two neighbouring runs, so a change of
+    // the machine's load between rounds cancels out.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < netTimes.size(); ++i)
+        ratios.push_back(netTimes[i] / refTimes[i]);
+    result.ratio = Median(ratios);
+    result.spikes = reference.CountSpikes();
+    return result;
 }
 
 // Evaluations per second of random individuals on the data set.
@@ -333,22 +271,36 @@ int main(int argc, char** argv)
                     MicrosPerCycle(*sigmoid, cycles));
 
     SpikingNN::SetUpdatesPerCycle(20);
-    SpikingNNFactory spikingFactory(&context);
-    spikingFactory.SetInternalSize(HIDDEN);
-    spikingFactory.SetTopologyType(SPTOPO_FULLY_CONNECTED);
-    auto spikingNet = Build(spikingFactory, 1);
-    SpikingNN* spiking = dynamic_cast<SpikingNN*>(spikingNet.get());
-    unsigned synapses = 0;
-    for (unsigned i = 0; i < spiking->GetSize(); ++i)
-        synapses += (unsigned)spiking->GetNeuron((unsigned char)i)->GetIncoming().size();
-    const double spikingMicros = MicrosPerCycle(*spiking, cycles);
-    std::printf("  spiking, %u hidden, fully connected, %u updates %9.3f us  (%u neurons, %u synapses)\n", HIDDEN,
-                SpikingNN::GetUpdatesPerCycle(), spikingMicros, spiking->GetSize(), synapses);
-    unsigned long referenceSpikes = 0;
-    const double referenceMicros = ReferenceMicrosPerCycle(*spiking, cycles, referenceSpikes);
-    std::printf("  hand-written loop over the same synapses     %9.3f us  (%lu spikes)\n", referenceMicros,
-                referenceSpikes);
-    std::printf("  spiking network / hand-written loop          %9.2f\n", spikingMicros / referenceMicros);
+    const int rounds = 15;
+    std::printf("Spiking Compute() against the reference loop, %u updates per cycle, median of %d alternating rounds "
+                "of %u cycles, same spikes and outputs in every round:\n",
+                SpikingNN::GetUpdatesPerCycle(), rounds, cycles);
+    const struct
+    {
+        const char* name;
+        SpikingNNTopologyType topology;
+    } spikingCases[] = {{"fully connected", SPTOPO_FULLY_CONNECTED}, {"feed-forward", SPTOPO_FEEDFORWARD}};
+    for (const auto& c : spikingCases)
+    {
+        SpikingNNFactory spikingFactory(&context);
+        spikingFactory.SetInternalSize(HIDDEN);
+        spikingFactory.SetTopologyType(c.topology);
+        auto spikingNet = Build(spikingFactory, 1);
+        SpikingNN* spiking = dynamic_cast<SpikingNN*>(spikingNet.get());
+        unsigned synapses = 0;
+        for (unsigned i = 0; i < spiking->GetSize(); ++i)
+            synapses += (unsigned)spiking->GetNeuron((unsigned char)i)->GetIncoming().size();
+        const SpikingComparison run = CompareWithReference(*spiking, cycles, rounds);
+        if (!run.same)
+        {
+            std::printf("  %s: the spiking network and the reference loop DIFFER\n", c.name);
+            return 1;
+        }
+        std::printf("  %-16s %u hidden (%u neurons, %3u synapses): network %7.3f us, reference %7.3f us, "
+                    "ratio %.2f (%lu spikes a round)\n",
+                    c.name, HIDDEN, spiking->GetSize(), synapses, run.networkMicros, run.referenceMicros,
+                    run.ratio, run.spikes);
+    }
 
     Dummy robot;
     TimeSeriesExperiment experiment;

@@ -1,7 +1,8 @@
 #include "ga/pacer.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "utils/ithread.h"
 
 EpochTiming EpochTiming::From(unsigned int lifetimeSeconds, unsigned int cycleTimeMs)
 {
@@ -21,7 +22,8 @@ EpochTiming EpochTiming::From(unsigned int lifetimeSeconds, unsigned int cycleTi
 }
 
 Pacer::Pacer(double cycleTimeMs, bool paced)
-    : mCycleTime(cycleTimeMs), mPaced(paced), mStart(Clock::now()), mLastStep(0.0), mLastReading(0.0)
+    : mCycleTime(cycleTimeMs), mPaced(paced), mSpinMargin(SPIN_MARGIN_MS), mMaxSleep(MAX_SLEEP_MS),
+      mStart(Clock::now()), mLastStep(0.0), mLastReading(0.0)
 {
 }
 
@@ -50,17 +52,12 @@ bool Pacer::WaitForStep(const std::function<bool(double)>& stop, double deadline
             mLastStep = now;
             return true;
         }
-        // Wake up for whatever comes first: the step or the deadline.
+        // Sleep until whatever comes first: the step (less the spin margin),
+        // the deadline, or the end of the longest sleep.
         const double wake = std::min(mLastStep + mCycleTime, deadline);
-        const double remaining = wake - now;
-        if (remaining > SPIN_MARGIN_MS)
-        {
-            const double slice = std::min(remaining - SPIN_MARGIN_MS, MAX_SLEEP_MS);
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(slice));
-        }
-        else
-        {
-            std::this_thread::yield();
-        }
+        const double until = std::min(wake - mSpinMargin, now + mMaxSleep);
+        if (until > now)
+            iSleepUntil(mStart + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double, std::milli>(until)));
     }
 }

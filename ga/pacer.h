@@ -26,20 +26,26 @@ struct EpochTiming
 // passed since the previous step (since the start of the phase for the first
 // one). A late step delays the next one; steps are never skipped or caught up.
 //
-// Time is read from a monotonic clock with sub-millisecond resolution. The
-// wait sleeps until shortly before the step is due and then spins, yielding
-// the processor between readings, so that a step starts within a fraction of
-// a millisecond of its due time without keeping a core busy. The sleeps are
-// short, so a stop condition is noticed within a few milliseconds.
+// Time is read from the monotonic clock with sub-millisecond resolution. The
+// wait is one sleep to an absolute time on that clock (iSleepUntil): the time
+// the step is due, less a spin margin that is then spun out with the clock
+// alone (none by default: on the machines measured a spin did not make the
+// steps more punctual, see bench/pacing_bench.cpp). A stop request of the
+// worker thread and an interrupt of the population wake the sleep at once
+// (IThread::OnDelete, Population::SetInterrupt call iWakeSleepers); every
+// other stop condition is looked at again after at most MAX_SLEEP_MS.
 //
 // An unpaced pacer (simulation) admits every step at once.
 class Pacer
 {
 public:
-    // Sleep slices end this long before the wake-up time; the rest is spun.
-    static constexpr double SPIN_MARGIN_MS = 1.0;
-    // Longest single sleep, which bounds how late a stop is noticed.
-    static constexpr double MAX_SLEEP_MS = 2.0;
+    // The last stretch before a step is due that is spun instead of slept.
+    static constexpr double SPIN_MARGIN_MS = 0.0;
+    // Longest single sleep: how late a condition that wakes nobody is seen
+    // at most. The view's request to paint the objects of the evaluation is
+    // one: it waits for the worker's next stop check (at most 50 ms). At
+    // 20 ms cycles one sleep still covers a whole wait.
+    static constexpr double MAX_SLEEP_MS = 20.0;
 
     Pacer(double cycleTimeMs, bool paced);
 
@@ -56,6 +62,10 @@ public:
     bool WaitForStep(const std::function<bool(double elapsedMs)>& stop,
                      double deadline = std::numeric_limits<double>::infinity());
 
+    // Other margins and sleep slices than the defaults, for measuring them.
+    void SetSpinMargin(double ms) { mSpinMargin = ms; }
+    void SetMaxSleep(double ms) { mMaxSleep = ms; }
+
     // The phase time of the last admitted step (0 before the first).
     double GetLastStep() const { return mLastStep; }
     // The last reading taken by WaitForStep (0 before the first).
@@ -68,6 +78,8 @@ private:
 
     double mCycleTime;
     bool mPaced;
+    double mSpinMargin;
+    double mMaxSleep;
     Clock::time_point mStart;
     double mLastStep;
     double mLastReading;

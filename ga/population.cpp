@@ -15,6 +15,7 @@
 #include "ga/parsedecimal.h"
 #include "robot/robot.h"
 #include "utils/filewriter.h"
+#include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
 
@@ -122,6 +123,9 @@ void Population::SetNumEpochs(unsigned short numEpochs)
 void Population::SetInterrupt(signed char interrupt)
 {
     mInterrupt = interrupt;
+    // An evaluation waiting for its next cycle sees the request at once.
+    if (interrupt != 0)
+        iWakeSleepers();
 }
 
 signed char Population::GetInterrupted() const

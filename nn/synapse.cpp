@@ -18,34 +18,14 @@ Synapse::~Synapse()
         mPreNeuron->RemoveOutgoing(this);
 }
 
-float Synapse::GetStrength()
-{
-    return mExists ? mStrength : 0.0f;
-}
-
 void Synapse::SetStrength(float strength)
 {
     mStrength = strength;
 }
 
-bool Synapse::GetExistence()
-{
-    return mExists;
-}
-
 void Synapse::SetExistence(bool exists)
 {
     mExists = exists;
-}
-
-Neuron* Synapse::GetPreNeuron()
-{
-    return mPreNeuron;
-}
-
-Neuron* Synapse::GetPostNeuron()
-{
-    return mPostNeuron;
 }
 
 void Synapse::DetachPreNeuron()

@@ -23,13 +23,13 @@ public:
     Synapse& operator=(const Synapse&) = delete;
 
     // The strength when the synapse exists, 0 otherwise.
-    float GetStrength();
+    float GetStrength() { return mExists ? mStrength : 0.0f; }
     void SetStrength(float strength);
-    bool GetExistence();
+    bool GetExistence() { return mExists; }
     void SetExistence(bool exists);
     // Null once the pre-neuron has been destroyed.
-    Neuron* GetPreNeuron();
-    Neuron* GetPostNeuron();
+    Neuron* GetPreNeuron() { return mPreNeuron; }
+    Neuron* GetPostNeuron() { return mPostNeuron; }
     // Called by the pre-neuron when it is destroyed first.
     void DetachPreNeuron();
 

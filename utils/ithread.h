@@ -1,6 +1,9 @@
 #ifndef MORAVEL_UTILS_ITHREAD_H
 #define MORAVEL_UTILS_ITHREAD_H
 
+#include <atomic>
+#include <chrono>
+
 #include <wx/thread.h>
 
 #include "utils/irunnable.h"
@@ -19,14 +22,32 @@ public:
 
 protected:
     ExitCode Entry() override;
+    // Delete() calls this (on the deleting thread) before it waits: the
+    // request is recorded and a sleep in iSleepUntil is cut short, so the
+    // job sees the request at once however long it meant to sleep.
+    void OnDelete() override;
 
 private:
     IRunnable* mIRunnable;
+    std::atomic<bool> mEndRequested{false};
 };
 
 // Sleeps on any thread (the GUI thread included).
 void iSleep(unsigned long ms);
 // On the GUI thread: handles pending GUI events once. Elsewhere: gives up the time slice.
 void iYield();
+// How late the timed waits of a thread that has slept in iSleepUntil may
+// end at most, beyond the scheduler's own delay.
+const unsigned long SLEEP_TIMER_SLACK_NS = 1000;
+// Sleeps until `wakeUp` on the monotonic clock (an absolute time, so a late
+// start does not make the sleep end late). Returns true when the time has
+// come, false when iWakeSleepers cut the sleep short: the caller then
+// checks whatever it waits for and sleeps again if need be. On Linux the
+// first call sets the calling thread's timer slack to
+// SLEEP_TIMER_SLACK_NS, so that its timed waits end on time.
+bool iSleepUntil(std::chrono::steady_clock::time_point wakeUp);
+// Wakes every thread sleeping in iSleepUntil: for a request that a sleeping
+// job must see now (a thread asked to end, an interrupted evaluation).
+void iWakeSleepers();
 
 #endif

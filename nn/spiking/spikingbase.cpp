@@ -1,6 +1,8 @@
 #include "nn/spiking/spikingbase.h"
 #include "utils/filewriter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -11,11 +13,20 @@
 #include "nn/paramids.h"
 #include "utils/randomtools.h"
 
+namespace
+{
+// Below 2^-150 a double times u in [0, 1] rounds to zero as a float. The
+// decay e^(-t / tau) is below that once t / tau > 150 ln 2 (about 104.0);
+// 105 keeps well clear of any rounding of exp.
+const double NEGLIGIBLE_DECAY_RATIO = 105.0;
+} // namespace
+
 SpikingBase::SpikingBase()
     : mSign(1), mThreshold(0.5f), mMembraneTimeC(4.0f), mTimeFromLastSpike(255), mMaxNumCycles(0),
-      mNumUpdates(0), mSpikeWindowIdx(0)
+      mNumUpdates(0), mSpikeMask(0), mSpikeWindowIdx(0)
 {
     std::memset(mSpikeWindow, 0, sizeof mSpikeWindow);
+    ResetDecayTable();
 }
 
 SpikingBase::~SpikingBase() = default;
@@ -60,32 +71,27 @@ void SpikingBase::AllocActivityStorage(unsigned short numCycles, unsigned short 
 
 float SpikingBase::ComputeRefractoryKernel()
 {
-    if (mTimeFromLastSpike == 0)
-        return AbsoluteRefractoriness;
-    double u = RandomTools::RandUnityDouble();
-    return (float)(-u * std::exp(-(double)mTimeFromLastSpike / (double)mMembraneTimeC));
+    return StochasticRefractoryKernel();
 }
 
 void SpikingBase::ComputeMembranePotential(unsigned short currentCycle, unsigned short currentUpdate)
 {
     // The external potential first: both may draw random numbers, and the
     // order of the draws is part of the model's sequence.
-    float external = ComputeExternalPotential(currentUpdate);
-    float refractory = ComputeRefractoryKernel();
-    float potential = refractory + external;
-    mMembranePotential = potential;
-    bool spike = potential > mThreshold;
-    if (spike)
-    {
-        mMembranePotential = SpikePotential;
-        mTimeFromLastSpike = 0;
-    }
-    else
-    {
-        ++mTimeFromLastSpike;
-    }
-    Record(currentCycle, currentUpdate, spike);
-    PushSpikeWindow(spike);
+    const float external = ComputeExternalPotential(currentUpdate);
+    const float refractory = ComputeRefractoryKernel();
+    ApplyPotential(currentCycle, currentUpdate, refractory + external);
+}
+
+void SpikingBase::ResetDecayTable()
+{
+    mDecayTimeC = mMembraneTimeC;
+    const double timeC = mMembraneTimeC;
+    mDecayTableValid = timeC > 0.0 && std::isfinite(timeC);
+    std::fill(mDecayTable, mDecayTable + DecayTableLen, std::nan(""));
+    mDecayNegligibleFrom = UINT_MAX;
+    if (mDecayTableValid && NEGLIGIBLE_DECAY_RATIO * timeC < (double)UINT_MAX)
+        mDecayNegligibleFrom = (unsigned)std::ceil(NEGLIGIBLE_DECAY_RATIO * timeC);
 }
 
 void SpikingBase::PerformLearning()
@@ -130,13 +136,6 @@ void SpikingBase::SaveActivity(FileWriter* file, unsigned short numCycles, unsig
     file->Write(line.data(), line.size());
 }
 
-bool SpikingBase::GetActivity(unsigned short cycle, unsigned short update) const
-{
-    if (cycle >= mMaxNumCycles || update >= mNumUpdates)
-        return false;
-    return mActivity[(size_t)cycle * mNumUpdates + update];
-}
-
 unsigned short SpikingBase::GetMaxNumCycles() const
 {
     return mMaxNumCycles;
@@ -147,29 +146,14 @@ unsigned short SpikingBase::GetNumUpdates() const
     return mNumUpdates;
 }
 
-float SpikingBase::GetThreshold() const
-{
-    return mThreshold;
-}
-
 void SpikingBase::SetThreshold(float threshold)
 {
     mThreshold = threshold;
 }
 
-float SpikingBase::GetMembraneTimeC() const
-{
-    return mMembraneTimeC;
-}
-
 void SpikingBase::SetMembraneTimeC(float timeC)
 {
     mMembraneTimeC = timeC;
-}
-
-signed char SpikingBase::GetSign() const
-{
-    return mSign;
 }
 
 void SpikingBase::SetSign(signed char sign)
@@ -192,15 +176,3 @@ unsigned short SpikingBase::GetTimeFromLastSpike() const
     return mTimeFromLastSpike;
 }
 
-void SpikingBase::Record(unsigned short cycle, unsigned short update, bool spike)
-{
-    if (cycle < mMaxNumCycles && update < mNumUpdates)
-        mActivity[(size_t)cycle * mNumUpdates + update] = spike;
-}
-
-void SpikingBase::PushSpikeWindow(bool spike)
-{
-    mSpikeWindow[mSpikeWindowIdx] = spike;
-    if (++mSpikeWindowIdx >= SpikeWindowLen)
-        mSpikeWindowIdx = 0;
-}

@@ -1,10 +1,13 @@
 #ifndef MORAVEL_NN_SPIKING_SPIKINGBASE_H
 #define MORAVEL_NN_SPIKING_SPIKINGBASE_H
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "nn/neuron.h"
 #include "nn/spiking/spikingnnglobals.h"
+#include "utils/randomtools.h"
 
 class wxDC;
 class FileWriter;
@@ -15,7 +18,13 @@ class wxPoint;
 // threshold it spikes. Spikes are kept in two places: the record of every
 // (cycle, update) of an evaluation, for the output converters, the activity
 // file and the drawing, and a ring buffer of the last SpikeWindowLen updates,
-// which the synapses leaving the neuron read.
+// which the synapses leaving the neuron read. The ring buffer is also kept
+// as a bit mask (bit i for slot i), so that a synapse visits only the slots
+// that hold a spike.
+//
+// The refractory kernel's decay e^(-t / membrane time constant) is taken
+// from a table for the first updates after a spike; the table holds the
+// very values the formula gives, so the kernel is the same either way.
 class SpikingBase : public Neuron
 {
 public:
@@ -63,27 +72,96 @@ public:
                               unsigned short numNeuron);
 
     // The recorded spike; false outside the record.
-    bool GetActivity(unsigned short cycle, unsigned short update) const;
+    bool GetActivity(unsigned short cycle, unsigned short update) const
+    {
+        return cycle < mMaxNumCycles && update < mNumUpdates && mActivity[(size_t)cycle * mNumUpdates + update];
+    }
     unsigned short GetMaxNumCycles() const;
     unsigned short GetNumUpdates() const;
-    float GetThreshold() const;
+    float GetThreshold() const { return mThreshold; }
     void SetThreshold(float threshold);
-    float GetMembraneTimeC() const;
+    float GetMembraneTimeC() const { return mMembraneTimeC; }
     void SetMembraneTimeC(float timeC);
-    signed char GetSign() const;
+    signed char GetSign() const { return mSign; }
     // Any positive value gives +1, anything else -1.
     void SetSign(signed char sign);
     // The last SpikeWindowLen results; the slot GetSpikeWindowIdx() is the
     // one the next update writes.
     const bool* GetSpikeWindow() const;
+    // The same window as bits: bit i is set when slot i holds a spike.
+    std::uint32_t GetSpikeMask() const { return mSpikeMask; }
     unsigned short GetSpikeWindowIdx() const;
     unsigned short GetTimeFromLastSpike() const;
 
+    // The stochastic refractory kernel of this class (what
+    // SpikingBase::ComputeRefractoryKernel returns), inline for the
+    // network's update loop.
+    float StochasticRefractoryKernel()
+    {
+        if (mTimeFromLastSpike == 0)
+            return AbsoluteRefractoriness;
+        const double u = RandomTools::RandUnityDouble();
+        return (float)(-u * Decay(mTimeFromLastSpike));
+    }
+    // The end of an update once the potential is known: the threshold test,
+    // the record at (cycle, update), the spike window and the time since
+    // the last spike.
+    void ApplyPotential(unsigned short currentCycle, unsigned short currentUpdate, float potential)
+    {
+        const bool spike = potential > mThreshold;
+        if (spike)
+        {
+            mMembranePotential = SpikePotential;
+            mTimeFromLastSpike = 0;
+        }
+        else
+        {
+            mMembranePotential = potential;
+            ++mTimeFromLastSpike;
+        }
+        Record(currentCycle, currentUpdate, spike);
+        PushSpikeWindow(spike);
+    }
+
 protected:
+    // Updates after a spike whose decay the table holds.
+    static constexpr unsigned DecayTableLen = 64;
+
+    // e^(-t / membrane time constant) in double precision, t >= 1.
+    double Decay(unsigned short t)
+    {
+        if (mDecayTimeC != mMembraneTimeC)
+            ResetDecayTable();
+        if (t < DecayTableLen && mDecayTableValid)
+        {
+            double& decay = mDecayTable[t];
+            if (std::isnan(decay))
+                decay = DecayFormula(t);
+            return decay;
+        }
+        if (t >= mDecayNegligibleFrom)
+            return 0.0;
+        return DecayFormula(t);
+    }
+    double DecayFormula(unsigned short t) const { return std::exp(-(double)t / (double)mMembraneTimeC); }
+    // Empties the table (entries are filled when first used) for the
+    // current membrane time constant.
+    void ResetDecayTable();
     // Stores a result at (cycle, update) when that is inside the record.
-    void Record(unsigned short cycle, unsigned short update, bool spike);
+    void Record(unsigned short cycle, unsigned short update, bool spike)
+    {
+        if (cycle < mMaxNumCycles && update < mNumUpdates)
+            mActivity[(size_t)cycle * mNumUpdates + update] = spike;
+    }
     // Stores the result of this update in the spike window and advances it.
-    void PushSpikeWindow(bool spike);
+    void PushSpikeWindow(bool spike)
+    {
+        const std::uint32_t bit = std::uint32_t(1) << mSpikeWindowIdx;
+        mSpikeWindow[mSpikeWindowIdx] = spike;
+        mSpikeMask = spike ? (mSpikeMask | bit) : (mSpikeMask & ~bit);
+        if (++mSpikeWindowIdx >= SpikeWindowLen)
+            mSpikeWindowIdx = 0;
+    }
 
     signed char mSign;
     float mThreshold;
@@ -93,7 +171,16 @@ protected:
     unsigned short mNumUpdates;
     std::unique_ptr<bool[]> mActivity; // cycle-major, mMaxNumCycles x mNumUpdates
     bool mSpikeWindow[SpikeWindowLen];
+    std::uint32_t mSpikeMask; // mSpikeWindow as bits
     unsigned short mSpikeWindowIdx;
+    // Decay for t = 1 ... DecayTableLen - 1 for the membrane time constant
+    // mDecayTimeC, not a number where not computed yet; used only for a
+    // positive, finite time constant. From mDecayNegligibleFrom on the decay
+    // is so small that the kernel is -0 whatever u is, so 0 stands for it.
+    double mDecayTable[DecayTableLen];
+    float mDecayTimeC;
+    bool mDecayTableValid;
+    unsigned mDecayNegligibleFrom;
 };
 
 #endif

@@ -16,14 +16,7 @@ void SpikingNeuron::AllocActivityStorage(unsigned short numCycles, unsigned shor
 
 float SpikingNeuron::ComputeExternalPotential(unsigned short)
 {
-    // Synapses are only ever added (the neuron owns them until it goes), so
-    // an unchanged count means an unchanged list.
-    if (mIncoming.size() != mIncomingCollected)
-        CollectSpikingSynapses();
-    float sum = 0.0f;
-    for (SpikingSynapse* synapse : mSpikingIncoming)
-        sum += synapse->ComputePotential(mSpikeWindowIdx);
-    return sum;
+    return SynapticPotential();
 }
 
 void SpikingNeuron::CollectSpikingSynapses()

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "nn/spiking/spikingbase.h"
-
-class SpikingSynapse;
+#include "nn/spiking/spikingsynapse.h"
 
 // An internal or output neuron: its input is the sum of the potentials its
 // incoming spiking synapses deliver.
@@ -22,6 +21,19 @@ public:
     // potential seen from this neuron's own window index (the slot it is
     // about to write). Synapses of other kinds contribute nothing.
     float ComputeExternalPotential(unsigned short currentUpdate) override;
+
+    // The same sum, inline for the network's update loop.
+    float SynapticPotential()
+    {
+        // Synapses are only ever added (the neuron owns them until it goes),
+        // so an unchanged count means an unchanged list.
+        if (mIncoming.size() != mIncomingCollected)
+            CollectSpikingSynapses();
+        float sum = 0.0f;
+        for (SpikingSynapse* synapse : mSpikingIncoming)
+            sum += synapse->ComputePotential(mSpikeWindowIdx);
+        return sum;
+    }
 
 private:
     // Collects the incoming synapses that are spiking synapses.

@@ -1,12 +1,14 @@
 #include "nn/spiking/spikingnn.h"
-#include "utils/filewriter.h"
 
+#include <typeinfo>
 
 #include "nn/spiking/regulator.h"
 #include "nn/spiking/spikingbase.h"
+#include "nn/spiking/spikingneuron.h"
 #include "nn/spiking/spikingnntopology.h"
 #include "nn/spiking/spikingoutputac.h"
 #include "nn/spiking/spikingreceptors.h"
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -24,7 +26,7 @@ unsigned char OutputsFor(SpikingNNTopology* topology)
 SpikingNN::SpikingNN(SpikingNNTopology* topology)
     : NeuralNetwork(SlotsFor(topology), OutputsFor(topology)), mNumAC(0), mNumInternal(0), mNumInput(0),
       mRegulator(nullptr), mNNTopology(topology), mCachedSlots(mSize, nullptr), mSpiking(mSize, nullptr),
-      mConverters(mNumOutput, nullptr)
+      mUpdateKinds(mSize, UPDATE_NONE), mAnyLearning(false), mConverters(mNumOutput, nullptr)
 {
     if (mSize == 0)
         return;
@@ -76,17 +78,17 @@ void SpikingNN::Compute()
     const unsigned short updates = GetUpdatesPerCycle();
     const unsigned short window = GetOutputWindowLen();
     const unsigned short cycle = mCurrentCycle;
-    SpikingBase* const* neurons = mSpiking.data();
-    const size_t count = mSpiking.size();
-    for (unsigned short u = 0; u < updates; ++u)
+    // The table holds copies of the synapses' values: brought up to date
+    // once per cycle (nothing changes them during the updates).
+    SpikingSynapseTable::RefreshResult table = mSynapseTable.Refresh();
+    if (table == SpikingSynapseTable::TABLE_WIRING_CHANGED)
     {
-        for (size_t i = 0; i < count; ++i)
-            if (neurons[i])
-                neurons[i]->ComputeMembranePotential(cycle, u);
-        for (size_t i = 0; i < count; ++i)
-            if (neurons[i])
-                neurons[i]->PerformLearning();
+        RefreshNeuronCache();
+        table = mSynapseTable.Refresh();
     }
+    const bool useTable = table == SpikingSynapseTable::TABLE_READY;
+    for (unsigned short u = 0; u < updates; ++u)
+        Update(cycle, u, useTable);
     for (unsigned k = 0; k < mConverters.size(); ++k)
     {
         SpikingOutputAC* converter = mConverters[k];
@@ -102,6 +104,74 @@ void SpikingNN::Compute()
     }
     if (mRegulator)
         mRegulator->Regulate(this);
+}
+
+void SpikingNN::Update(unsigned short cycle, unsigned short update, bool useTable)
+{
+    SpikingBase* const* neurons = mSpiking.data();
+    const UpdateKind* kinds = mUpdateKinds.data();
+    const size_t count = mSpiking.size();
+    if (useTable)
+        mSynapseTable.Compute(mSynapseTable.WindowIdx());
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Each case is what the class's ComputeMembranePotential does: the
+        // external potential first, then the refractory kernel (both may
+        // draw random numbers, in this order), then the threshold.
+        switch (kinds[i])
+        {
+        case UPDATE_NONE:
+            break;
+        case UPDATE_NEURON:
+        {
+            SpikingNeuron* neuron = static_cast<SpikingNeuron*>(neurons[i]);
+            const float external = useTable && mSynapseTable.Covers((unsigned)i) ? mSynapseTable.External((unsigned)i)
+                                                                                 : neuron->SynapticPotential();
+            const float refractory = neuron->StochasticRefractoryKernel();
+            neuron->ApplyPotential(cycle, update, refractory + external);
+            break;
+        }
+        case UPDATE_RATE_RECEPTOR:
+        case UPDATE_RATE_RECEPTOR_PLAIN:
+        {
+            SpikingReceptor* receptor = static_cast<SpikingReceptor*>(neurons[i]);
+            const float external = receptor->RateDraw();
+            const float refractory =
+                kinds[i] == UPDATE_RATE_RECEPTOR ? receptor->StochasticRefractoryKernel() : 0.0f;
+            receptor->ApplyPotential(cycle, update, refractory + external);
+            break;
+        }
+        case UPDATE_RECEPTOR:
+        case UPDATE_CONVERTER:
+        case UPDATE_OTHER:
+            neurons[i]->ComputeMembranePotential(cycle, update);
+            break;
+        }
+    }
+    if (mAnyLearning)
+        for (size_t i = 0; i < count; ++i)
+            if (kinds[i] == UPDATE_OTHER)
+                neurons[i]->PerformLearning();
+}
+
+SpikingNN::UpdateKind SpikingNN::UpdateKindOf(SpikingBase* neuron)
+{
+    if (!neuron)
+        return UPDATE_NONE;
+    const std::type_info& type = typeid(*neuron);
+    if (type == typeid(SpikingNeuron))
+        return UPDATE_NEURON;
+    if (type == typeid(SpikingReceptorNewRefrac))
+        return UPDATE_RATE_RECEPTOR;
+    if (type == typeid(SpikingReceptorNewNoRefrac))
+        return UPDATE_RATE_RECEPTOR_PLAIN;
+    // The model's other classes learn nothing (SpikingBase::PerformLearning).
+    if (type == typeid(SpikingReceptorDelay) || type == typeid(SpikingReceptorRatePattern))
+        return UPDATE_RECEPTOR;
+    if (type == typeid(SpikingOutputACRate) || type == typeid(SpikingOutputACDelay) ||
+        type == typeid(SpikingOutputAC01))
+        return UPDATE_CONVERTER;
+    return UPDATE_OTHER;
 }
 
 void SpikingNN::SaveActivity(FileWriter* file)
@@ -190,11 +260,14 @@ const char* SpikingNN::GroupLabel(unsigned i) const
 
 void SpikingNN::RefreshNeuronCache()
 {
+    mAnyLearning = false;
     for (unsigned i = 0; i < mSize; ++i)
     {
         Neuron* neuron = mNeurons[i].get();
         mCachedSlots[i] = neuron;
         mSpiking[i] = dynamic_cast<SpikingBase*>(neuron);
+        mUpdateKinds[i] = UpdateKindOf(mSpiking[i]);
+        mAnyLearning = mAnyLearning || mUpdateKinds[i] == UPDATE_OTHER;
     }
     for (unsigned k = 0; k < mConverters.size(); ++k)
     {
@@ -206,6 +279,17 @@ void SpikingNN::RefreshNeuronCache()
         const unsigned slot = GetInputNeuronIndex(k);
         mReceptors[k] = slot < mSize ? dynamic_cast<SpikingReceptor*>(mNeurons[slot].get()) : nullptr;
     }
+    // The synaptic input of the model's neurons comes from the table, from
+    // pre-neurons that write their spike windows in every update.
+    std::vector<bool> targets(mSize), inStep(mSize);
+    for (unsigned i = 0; i < mSize; ++i)
+    {
+        const UpdateKind kind = mUpdateKinds[i];
+        targets[i] = kind == UPDATE_NEURON;
+        inStep[i] = kind == UPDATE_NEURON || kind == UPDATE_RATE_RECEPTOR || kind == UPDATE_RATE_RECEPTOR_PLAIN ||
+                    kind == UPDATE_RECEPTOR;
+    }
+    mSynapseTable.Build(mSpiking, targets, inStep);
 }
 
 bool SpikingNN::NeuronCacheValid() const

@@ -5,6 +5,7 @@
 
 #include "nn/neuralnetwork.h"
 #include "nn/spiking/spikingnnglobals.h"
+#include "nn/spiking/spikingsynapsetable.h"
 
 class NeuralNetworkTopology;
 class Regulator;
@@ -25,7 +26,13 @@ class SpikingReceptor;
 // SpikingNNGlobals); the statics here are their usual names.
 //
 // Compute allocates no memory: everything it needs is prepared when the
-// network is built and when its activity storage is allocated.
+// network is built and when its activity storage is allocated (only synapses
+// added or replaced after that make it prepare again). It runs the
+// updates of the model's own neuron classes without virtual calls (and
+// skips their learning, which does nothing), and takes the synaptic input
+// of the internal and output neurons from a SpikingSynapseTable, which
+// gives the same values; neurons of any other class are computed through
+// their virtual operations.
 class SpikingNN : public NeuralNetwork
 {
 public:
@@ -95,6 +102,22 @@ public:
     static void SetBiasActivity(float activity);
 
 protected:
+    // How Compute runs the update of a slot.
+    enum UpdateKind : unsigned char
+    {
+        UPDATE_NONE,                // empty slot or no spiking neuron
+        UPDATE_NEURON,              // exactly a SpikingNeuron
+        UPDATE_RATE_RECEPTOR,       // exactly a SpikingReceptorNewRefrac
+        UPDATE_RATE_RECEPTOR_PLAIN, // exactly a SpikingReceptorNewNoRefrac
+        UPDATE_RECEPTOR,            // the model's other receptors: their own update, no learning
+        UPDATE_CONVERTER,           // the model's converters: their own update, no learning
+        UPDATE_OTHER                // any other class: its own update and learning
+    };
+    static UpdateKind UpdateKindOf(SpikingBase* neuron);
+    // One update of every neuron in index order, then the learning; the
+    // synaptic input from the synapse table when `useTable`.
+    void Update(unsigned short cycle, unsigned short update, bool useTable);
+
     // Group letter of slot i for the drawings.
     const char* GroupLabel(unsigned i) const;
     // The spiking neuron in slot i without touching the typed views, for
@@ -113,6 +136,9 @@ protected:
     // allocates nothing.
     std::vector<Neuron*> mCachedSlots;
     std::vector<SpikingBase*> mSpiking;
+    std::vector<UpdateKind> mUpdateKinds; // by slot
+    bool mAnyLearning;                    // some slot is UPDATE_OTHER
+    SpikingSynapseTable mSynapseTable;
     std::vector<SpikingOutputAC*> mConverters; // by output
     std::vector<SpikingReceptor*> mReceptors;  // by input
 };

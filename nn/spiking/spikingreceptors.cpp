@@ -6,7 +6,7 @@
 #include "nn/spiking/spikingnnglobals.h"
 #include "utils/randomtools.h"
 
-SpikingReceptor::SpikingReceptor() : mExternalCurrent(0.0f)
+SpikingReceptor::SpikingReceptor() : mExternalCurrent(0.0f), mFlipLimit(RandomTools::FlipLimit(0.0f))
 {
 }
 
@@ -22,6 +22,7 @@ void SpikingReceptor::SetParameterSelf(int id, float param)
 void SpikingReceptor::SetExternalCurrent(float current)
 {
     mExternalCurrent = current;
+    mFlipLimit = RandomTools::FlipLimit(current);
 }
 
 float SpikingReceptor::GetExternalCurrent() const
@@ -31,12 +32,12 @@ float SpikingReceptor::GetExternalCurrent() const
 
 float SpikingReceptorNewRefrac::ComputeExternalPotential(unsigned short)
 {
-    return RandomTools::Flip(mExternalCurrent) ? 1.0f : 0.0f;
+    return RateDraw();
 }
 
 float SpikingReceptorNewNoRefrac::ComputeExternalPotential(unsigned short)
 {
-    return RandomTools::Flip(mExternalCurrent) ? 1.0f : 0.0f;
+    return RateDraw();
 }
 
 float SpikingReceptorNewNoRefrac::ComputeRefractoryKernel()

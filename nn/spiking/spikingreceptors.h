@@ -2,6 +2,7 @@
 #define MORAVEL_NN_SPIKING_SPIKINGRECEPTORS_H
 
 #include "nn/spiking/spikingbase.h"
+#include "utils/randomtools.h"
 
 // An input neuron: it turns an external current x, set before every cycle
 // and normally in [0, 1], into spikes. Each receptor's external potential is
@@ -17,8 +18,12 @@ public:
     void SetExternalCurrent(float current);
     float GetExternalCurrent() const;
 
+    // The Bernoulli draw with probability x of the rate codes: 1 or 0.
+    float RateDraw() const { return RandomTools::Next() <= mFlipLimit ? 1.0f : 0.0f; }
+
 protected:
     float mExternalCurrent;
+    double mFlipLimit; // RandomTools::FlipLimit(mExternalCurrent)
 };
 
 // Random rate code with refractoriness: 1 with probability x in every update.

@@ -1,5 +1,6 @@
 #include "nn/spiking/spikingsynapse.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/brush.h>
@@ -10,8 +11,6 @@
 
 namespace
 {
-
-const float DEFAULT_POST_TIME_C = 4.0f;
 
 // A colour component from a value meant to lie in [0, 255]: out-of-range
 // values are clamped and not-a-number gives 0 rather than an undefined
@@ -71,22 +70,6 @@ void SpikingSynapse::PaintArchitecture(wxDC& dc, wxPoint& point, wxSize& size)
     dc.DrawRectangle(point.x + 2, point.y + 2, size.GetWidth() - 4, size.GetHeight() - 4);
 }
 
-float SpikingSynapse::ComputePotential(unsigned short spikeWindowIdx)
-{
-    if (!mExists || !mPreNeuron || !mPreSpiking)
-        return 0.0f;
-    if (mMustBuildKernel || PostTimeC() != mKernelPostTimeC)
-        InitKernel();
-    const unsigned n = SpikingBase::SpikeWindowLen;
-    const unsigned a = spikeWindowIdx % n;
-    const bool* window = mPreSpiking->GetSpikeWindow();
-    float sum = 0.0f;
-    for (unsigned i = 0; i < n; ++i)
-        if (window[i])
-            sum += mKernel[(n + a - i) % n];
-    return (float)mPreSpiking->GetSign() * (sum * mStrength);
-}
-
 void SpikingSynapse::InitKernel()
 {
     const double tm = PostTimeC();
@@ -104,6 +87,7 @@ void SpikingSynapse::InitKernel()
         double age = (double)d - (double)i;
         mKernel[i] = (float)(std::exp(age / tm) * (1.0 - std::exp(age / ts)));
     }
+    std::copy(mKernel, mKernel + SpikingBase::SpikeWindowLen, mKernel + SpikingBase::SpikeWindowLen);
     mKernelPostTimeC = (float)tm;
     mMustBuildKernel = false;
 }
@@ -113,29 +97,14 @@ const float* SpikingSynapse::GetKernel() const
     return mKernel;
 }
 
-unsigned char SpikingSynapse::GetDelay() const
-{
-    return mDelay;
-}
-
 void SpikingSynapse::SetDelay(unsigned char delay)
 {
     mDelay = delay > MaxDelay ? MaxDelay : delay;
     mMustBuildKernel = true;
 }
 
-float SpikingSynapse::GetTimeC() const
-{
-    return mTimeC;
-}
-
 void SpikingSynapse::SetTimeC(float timeC)
 {
     mTimeC = timeC;
     mMustBuildKernel = true;
-}
-
-float SpikingSynapse::PostTimeC() const
-{
-    return mPostSpiking ? mPostSpiking->GetMembraneTimeC() : DEFAULT_POST_TIME_C;
 }

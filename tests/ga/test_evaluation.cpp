@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "support/capturestatus.h"
 #include "support/fulldisk.h"
 #include "support/tempdir.h"
+#include "utils/ithread.h"
 #include "test_evaluation_fixtures.h"
 
 namespace
@@ -79,7 +82,7 @@ TEST(PacerTest, EveryStepComesStrictlyMoreThanOneCycleAfterTheLast)
         ASSERT_TRUE(pacer.WaitForStep(nullptr));
         const double step = pacer.GetLastStep();
         EXPECT_GT(step - previous, 20.0) << "step " << i;
-        // Not much later either: the wait spins the last stretch.
+        // Not much later either: the sleep ends when the step is due.
         EXPECT_LT(step - previous, 20.0 + 15.0) << "step " << i;
         EXPECT_GE(pacer.Elapsed(), step);
         previous = step;
@@ -96,7 +99,61 @@ TEST(PacerTest, AnUnpacedPacerAdmitsEveryStepAtOnce)
     EXPECT_LT(Ms(Clock::now() - start), 500.0);
 }
 
-TEST(PacerTest, AStopRequestEndsTheWaitWithinAFewMilliseconds)
+// A job that waits for a step due in 5 s in one sleep (no slice limit), so
+// only a wake-up can end it early; it stops when `stop` says so.
+class LongWaitJob : public IRunnable
+{
+public:
+    explicit LongWaitJob(std::function<bool()> stop) : mStop(std::move(stop)) {}
+    void Run() override
+    {
+        Pacer pacer(5000.0, true);
+        pacer.SetMaxSleep(std::numeric_limits<double>::infinity());
+        pacer.Start();
+        waiting = true;
+        stepped = pacer.WaitForStep([&](double) { return mStop(); });
+        ended = Clock::now();
+    }
+    std::atomic<bool> waiting{false};
+    bool stepped = true;
+    Clock::time_point ended;
+
+private:
+    std::function<bool()> mStop;
+};
+
+// Runs the job on a worker thread, makes the request once it waits, and
+// returns how many milliseconds after the request the wait ended.
+double StopLatency(LongWaitJob& job, IThread*& thread, const std::function<void()>& request)
+{
+    thread = new IThread(&job);
+    EXPECT_EQ(wxTHREAD_NO_ERROR, thread->Create());
+    EXPECT_EQ(wxTHREAD_NO_ERROR, thread->Run());
+    while (!job.waiting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // well into the sleep
+    const Clock::time_point requested = Clock::now();
+    request();
+    thread->Wait();
+    delete thread;
+    EXPECT_FALSE(job.stepped);
+    return Ms(job.ended - requested);
+}
+
+TEST(PacerTest, AStopRequestOrAnInterruptWakesALongSleepAtOnce)
+{
+    // Deleting the worker thread (how a job is stopped) and interrupting the
+    // population (the view stepping through a test) both wake the sleep.
+    IThread* thread = nullptr;
+    LongWaitJob stopped([&] { return !thread->Proceed(); });
+    EXPECT_LT(StopLatency(stopped, thread, [&] { thread->Delete(); }), 100.0);
+
+    Population population(1, 0, false, 0);
+    LongWaitJob interrupted([&] { return population.GetInterrupted() != 0; });
+    EXPECT_LT(StopLatency(interrupted, thread, [&] { population.SetInterrupt(1); }), 100.0);
+}
+
+TEST(PacerTest, AConditionNobodySignalsIsSeenAfterAtMostOneSleep)
 {
     Pacer pacer(5000.0, true);
     pacer.Start();
@@ -111,7 +168,7 @@ TEST(PacerTest, AStopRequestEndsTheWaitWithinAFewMilliseconds)
     const Clock::time_point ended = Clock::now();
     requester.join();
     EXPECT_FALSE(stepped);
-    EXPECT_LT(Ms(ended - requested), 15.0);
+    EXPECT_LT(Ms(ended - requested), Pacer::MAX_SLEEP_MS + 30.0);
 }
 
 TEST(PacerTest, TheDeadlineEndsTheSleepEvenWhenTheStepIsDueLater)
@@ -135,7 +192,7 @@ TEST(PacerTest, WaitingSleepsInsteadOfKeepingTheProcessorBusy)
     const double wall = Ms(Clock::now() - start);
     const double cpu = ThreadCpuMs() - cpuBefore;
     EXPECT_GT(wall, 300.0);
-    // Only the last millisecond or so of each cycle is spun.
+    // One sleep per cycle, no spinning.
     EXPECT_LT(cpu, wall * 0.25) << "cpu " << cpu << " ms of " << wall << " ms";
 }
 

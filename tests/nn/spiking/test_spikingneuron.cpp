@@ -3,6 +3,8 @@
 // spike window, the activity file, and an internal neuron driven through a
 // synapse along a hand-computed spike train.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -161,6 +163,44 @@ TEST(SpikingBaseTest, AppliesSignThresholdAndTimeConstantParameters)
     }
 }
 
+// A neuron whose time since its last spike can be set.
+class ElapsedNeuron : public ScriptedNeuron
+{
+public:
+    void SetTimeFromLastSpike(unsigned short t) { mTimeFromLastSpike = t; }
+};
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+TEST(SpikingBaseTest, RefractoryKernelHasTheFormulasBitsLongAfterASpikeAndAfterANewTimeConstant)
+{
+    // The decay comes from a table, from the formula, or is taken as 0
+    // where the kernel is -0 anyway: every way must give the formula's
+    // float, -0 included. The time constant changes between the cases, as
+    // the genome or the regulator would change it.
+    const float timeCs[] = {4.0f, 10.0f, 0.3f, 700.0f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f};
+    const unsigned short elapsed[] = {1, 2, 63, 64, 65, 200, 400, 419, 420, 421, 1000, 1049, 1050, 1051, 40000, 65535};
+    ElapsedNeuron n;
+    for (float timeC : timeCs)
+    {
+        n.SetMembraneTimeC(timeC);
+        for (unsigned short t : elapsed)
+        {
+            n.SetTimeFromLastSpike(t);
+            RandomTools::Init(t);
+            const double u = RandomTools::RandUnityDouble();
+            RandomTools::Init(t);
+            const float expected = (float)(-u * std::exp(-(double)t / (double)timeC));
+            EXPECT_EQ(Bits(expected), Bits(n.ComputeRefractoryKernel())) << "tau " << timeC << " t " << t;
+        }
+    }
+}
+
 TEST(SpikingBaseTest, SpikeWindowHoldsTheLast20UpdatesAsARing)
 {
     // 25 updates, spikes at 2, 7, 21 and 24 (no refractoriness in the way).
@@ -178,6 +218,8 @@ TEST(SpikingBaseTest, SpikeWindowHoldsTheLast20UpdatesAsARing)
         bool expected = (i == 1 || i == 4 || i == 7);
         EXPECT_EQ(expected, n.GetSpikeWindow()[i]) << "slot " << i;
     }
+    // The same window as bits.
+    EXPECT_EQ((1u << 1) | (1u << 4) | (1u << 7), n.GetSpikeMask());
     EXPECT_EQ((std::vector<unsigned>{2, 7}), SpikesOf(n, 0));
     EXPECT_EQ((std::vector<unsigned>{1, 4}), SpikesOf(n, 1));
 }
