@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "utils/ithread.h"
+
 void PaintGate::SetWorkerActive(bool active)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -32,6 +34,9 @@ bool PaintGate::Run(const std::function<void()>& draw, int timeoutMs)
         return true;
     }
     mRequested = true;
+    // A worker sleeping until its next control cycle would reach the
+    // checkpoint only when it wakes: wake it now, it checks in and sleeps on.
+    iWakeSleepers();
     // The lock stays held while drawing: a worker that reached the
     // checkpoint cannot leave it before the request is cleared, and a
     // worker that ends its job meanwhile does so after the drawing.
