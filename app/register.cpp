@@ -5,6 +5,7 @@
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/kheperaexperiment.h"
+#include "exp/kheperavisionexperiment.h"
 #include "exp/koalaexperiment.h"
 #include "exp/mirabelexperiment.h"
 #include "exp/timeseriesexperiment.h"
@@ -73,7 +74,9 @@ void Register::RegisterExperiments()
     // of the program and take their places when they arrive.
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERA, ROBOT_ID_KHEPERA), &NewObject<Experiment, KheperaExperiment>,
                  KheperaExperiment::ItemDesc, KheperaExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_KHEPERAVISION,        ROBOT_ID_KHEPERA) KheperaVisionExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAVISION, ROBOT_ID_KHEPERA),
+                 &NewObject<Experiment, KheperaVisionExperiment>, KheperaVisionExperiment::ItemDesc,
+                 KheperaVisionExperiment::GetStaticXMLType());
     //   (EXPERIMENT_ID_KHEPERAVISIONHEBB,    ROBOT_ID_KHEPERA) KheperaVisionHebbExperiment
     //   (EXPERIMENT_ID_KHEPERAVISIONPIC,     ROBOT_ID_KHEPERA) KheperaVisionPicExperiment
     //   (EXPERIMENT_ID_KHEPERAEGOMOTION,     ROBOT_ID_KHEPERA) KheperaEgomotionExperiment
