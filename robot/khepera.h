@@ -85,6 +85,13 @@ public:
     // Replaces the implementation by a new one of `kheperaType`, unconnected.
     // False, and nothing changed, for a type this build cannot create.
     bool SetImpl(KheperaType kheperaType);
+    // Installs an implementation made elsewhere (a stand-in that plays a
+    // protocol), which must share this robot's sensor mask; null changes nothing.
+    void SetImpl(std::unique_ptr<KheperaImpl> impl)
+    {
+        if (impl)
+            mImpl = std::move(impl);
+    }
     KheperaImpl* GetImpl() const { return mImpl.get(); }
     KheperaType GetKheperaType() const { return mImpl->GetType(); }
 
