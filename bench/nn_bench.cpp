@@ -10,7 +10,8 @@
 // update, every neuron sums the kernel of each incoming synapse over the
 // spikes in its pre-neuron's window, draws its refractory kernel and
 // compares with its threshold; the receptors draw their spikes. The ratio
-// of the two is printed.
+// of the two is printed. The extension board's embedded spiking network
+// (32 inputs, 2 outputs, a random genome) is timed at its fixed size.
 //
 // Usage: nn_bench [data directory] (default: the source tree's
 // data/timeseries).
@@ -30,6 +31,7 @@
 #include "nn/inncontext.h"
 #include "nn/neuralnetwork.h"
 #include "nn/perceptron/perceptronfactory.h"
+#include "nn/picspiking/picnnfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingbase.h"
 #include "nn/spiking/spikingnn.h"
@@ -108,9 +110,9 @@ double Seconds(std::function<void()> work)
 
 // Runs `cycles` control cycles over a changing input; returns microseconds
 // per cycle (the best of three rounds).
-double MicrosPerCycle(NeuralNetwork& net, unsigned cycles)
+double MicrosPerCycle(NeuralNetwork& net, unsigned cycles, unsigned inputs = INPUTS)
 {
-    std::vector<float> input(INPUTS);
+    std::vector<float> input(inputs);
     net.AllocActivityStorage((unsigned short)cycles);
     double best = 1e9;
     for (int round = 0; round < 3; ++round)
@@ -118,7 +120,7 @@ double MicrosPerCycle(NeuralNetwork& net, unsigned cycles)
         const double s = Seconds([&]() {
             for (unsigned c = 0; c < cycles; ++c)
             {
-                for (unsigned i = 0; i < INPUTS; ++i)
+                for (unsigned i = 0; i < inputs; ++i)
                     input[i] = (float)((c + i) % 7) / 6.0f;
                 net.SetCurrentCycle((unsigned short)c);
                 net.SetInput(input.data());
@@ -349,6 +351,14 @@ int main(int argc, char** argv)
     std::printf("  hand-written loop over the same synapses     %9.3f us  (%lu spikes)\n", referenceMicros,
                 referenceSpikes);
     std::printf("  spiking network / hand-written loop          %9.2f\n", spikingMicros / referenceMicros);
+
+    // The extension board's network has its own fixed size.
+    FixedContext picContext(PicNNFactory::NUM_INPUTS, 2);
+    PicNNFactory picFactory(&picContext);
+    auto pic = Build(picFactory, 1);
+    if (pic)
+        std::printf("  embedded spiking (board), 32 inputs, 2 outputs %7.3f us  (8 neurons, 8 updates)\n",
+                    MicrosPerCycle(*pic, cycles, PicNNFactory::NUM_INPUTS));
 
     Dummy robot;
     TimeSeriesExperiment experiment;
