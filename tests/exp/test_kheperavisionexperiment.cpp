@@ -74,14 +74,6 @@ protected:
     std::unique_ptr<StandInKhepera> mRobot;
     KheperaVisionExperiment mExperiment;
 };
-
-std::vector<unsigned char> Ramp(int count, int step)
-{
-    std::vector<unsigned char> pixels(count);
-    for (int i = 0; i < count; ++i)
-        pixels[i] = (unsigned char)(i * step);
-    return pixels;
-}
 } // namespace
 
 TEST_F(KheperaVisionTest, DefaultsAndShape)
