@@ -75,7 +75,7 @@ TEST_F(WebotsTest, BytesGoBothWaysAndDisconnectSendsFFFF)
 
     EXPECT_EQ(0, mLink.Disconnect());
     EXPECT_FALSE(mLink.GetConnected());
-    ASSERT_TRUE(mPeer.WaitForPackets(2, 1000));
+    ASSERT_TRUE(mPeer.WaitForRequests(2, 1000));
     EXPECT_EQ((Packets{"30 02 0A F6", "FF FF"}), mPeer.Received());
 
     // Not connected: 1 for everything, and nothing reaches the peer.

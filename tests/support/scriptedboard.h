@@ -1,14 +1,8 @@
 #ifndef MORAVEL_TESTS_SCRIPTEDBOARD_H
 #define MORAVEL_TESTS_SCRIPTEDBOARD_H
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +14,8 @@
 #include <unistd.h>
 
 #include "support/pty.h"
+#include "support/scriptedlink.h"
+#include "support/scriptedpeer.h"
 
 // A byte-packet board on the far end of a link, for tests of robots that
 // speak the extension board's packets (code, length, payload). It plays on
@@ -34,12 +30,9 @@
 //        .Otherwise(handler);           // every request after the script
 //   board.Start();
 //
-// A step whose request is empty accepts any packet. A packet that differs
-// from its step's request is listed by Unexpected() and still answered by
-// that step; packets after the script without an Otherwise handler are
-// listed too and get no answer. The simulator's two-byte requests EE EE
-// and FF FF are taken as whole packets.
-class ScriptedBoard
+// The script works as ScriptedPeer says. The simulator's two-byte requests
+// EE EE and FF FF are taken as whole packets.
+class ScriptedBoard : public ScriptedPeer<ScriptedBoard>
 {
 public:
     enum Transport
@@ -47,14 +40,12 @@ public:
         PTY,
         SOCKET
     };
-    using Responder = std::function<std::string(const std::string& requestHex)>;
-
     explicit ScriptedBoard(Transport transport) : mTransport(transport)
     {
         if (transport == SOCKET)
             Listen();
     }
-    ~ScriptedBoard()
+    ~ScriptedBoard() override
     {
         Stop();
         CloseClient();
@@ -67,26 +58,6 @@ public:
     bool IsOk() const { return mTransport == PTY ? mPty.IsOk() : mListener >= 0; }
     const std::string& DevicePath() const { return mPty.SlavePath(); }
     unsigned short Port() const { return mPort; }
-
-    // --- script ---
-    ScriptedBoard& On(const std::string& requestHex, const std::string& replyHex)
-    {
-        return Push(requestHex, [replyHex](const std::string&) { return replyHex; }, false);
-    }
-    ScriptedBoard& On(const std::string& requestHex, Responder responder)
-    {
-        return Push(requestHex, std::move(responder), false);
-    }
-    ScriptedBoard& SilentOn(const std::string& requestHex) { return Push(requestHex, nullptr, false); }
-    // Expected request, then the board goes away (the cable is pulled, the
-    // simulator ends).
-    ScriptedBoard& CloseOn(const std::string& requestHex) { return Push(requestHex, nullptr, true); }
-    ScriptedBoard& Otherwise(Responder responder)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mOtherwise = std::move(responder);
-        return *this;
-    }
 
     void Start()
     {
@@ -111,50 +82,10 @@ public:
     // listener drops its client.
     void CloseLinkNow() { mCloseRequested = true; }
 
-    // --- what happened ---
-    std::vector<std::string> Received() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mReceived;
-    }
-    std::vector<std::string> Unexpected() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mUnexpected;
-    }
-    void ClearReceived()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mReceived.clear();
-    }
-    bool WaitForPackets(size_t count, int timeoutMs) const
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;)
-        {
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                if (mReceived.size() >= count)
-                    return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
+    // The bytes as "3A 02 05 FB".
     static std::string Hex(const std::string& bytes)
     {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string text;
-        for (unsigned char b : bytes)
-        {
-            if (!text.empty())
-                text += ' ';
-            text += digits[b >> 4];
-            text += digits[b & 15];
-        }
-        return text;
+        return ScriptedLink::Hex(std::vector<unsigned char>(bytes.begin(), bytes.end()));
     }
     // "3A 02 05 FB" as bytes.
     static std::string Bytes(const std::string& hex)
@@ -175,20 +106,6 @@ public:
     }
 
 private:
-    struct Step
-    {
-        std::string request;
-        Responder responder;
-        bool close;
-    };
-
-    ScriptedBoard& Push(const std::string& request, Responder responder, bool close)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mSteps.push_back(Step{request, std::move(responder), close});
-        return *this;
-    }
-
     void Listen()
     {
         mListener = socket(AF_INET, SOCK_STREAM, 0);
@@ -311,31 +228,12 @@ private:
 
     void Answer(const std::string& request)
     {
-        Step step{std::string(), nullptr, false};
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mReceived.push_back(request);
-            if (!mSteps.empty())
-            {
-                step = mSteps.front();
-                mSteps.pop_front();
-                if (!step.request.empty() && step.request != request)
-                    mUnexpected.push_back("expected " + step.request + ", got " + request);
-            }
-            else if (mOtherwise)
-                step.responder = mOtherwise;
-            else
-            {
-                mUnexpected.push_back("unscripted " + request);
-                return;
-            }
-        }
-        if (step.close)
-        {
-            CloseLink();
+        Step step;
+        if (!NextStep(request, step))
             return;
-        }
-        if (step.responder)
+        if (step.action == ACTION_CLOSE)
+            CloseLink();
+        else if (step.action == ACTION_REPLY && step.responder)
         {
             const std::string reply = step.responder(request);
             if (!reply.empty())
@@ -352,12 +250,7 @@ private:
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mCloseRequested{false};
-    mutable std::mutex mMutex;
-    std::string mOutgoing;
-    std::deque<Step> mSteps;
-    Responder mOtherwise;
-    std::vector<std::string> mReceived;
-    std::vector<std::string> mUnexpected;
+    std::string mOutgoing; // guarded by mMutex
 };
 
 #endif

@@ -151,7 +151,7 @@ TEST_P(TervixLinkTest, EveryRequestByteForByte)
     EXPECT_EQ(0, mRobot.ResetPos());
     EXPECT_EQ(0, mRobot.Disconnect());
     EXPECT_FALSE(mLink->GetConnected());
-    ASSERT_TRUE(mBoard->WaitForPackets(Socket() ? 18 : 17, 2000));
+    ASSERT_TRUE(mBoard->WaitForRequests(Socket() ? 18 : 17, 2000));
 
     Packets expected = {"FF 00",      "11 01 28",    "3A 00",    "20 00",    "25 00",
                         "22 00",      "10 00",       "21 00",    "3B 00",    "30 02 32 9C",
