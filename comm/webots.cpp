@@ -168,24 +168,18 @@ signed char Webots::SendBuffer(const unsigned char* buffer, unsigned short lengt
         return 1;
     if (!buffer && length > 0)
         return 2;
-    unsigned short sent = 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(SEND_TIMEOUT_MS);
-    while (sent < length)
-    {
-        const long slice = SliceUntil(deadline);
-        if (slice == 0 || iStopRequested())
-            break;
-        if (!mSocketClient->IsConnected())
-            return 2;
-        if (!mSocketClient->WaitForWrite(0, slice))
-            continue;
-        mSocketClient->Write(buffer + sent, length - sent);
-        const unsigned int n = mSocketClient->LastCount();
-        if (n == 0 || (mSocketClient->Error() && mSocketClient->LastError() != wxSOCKET_WOULDBLOCK))
-            return 2;
-        sent = (unsigned short)(sent + n);
-    }
-    return sent == length ? 0 : 3;
+    wxSocketClient* socket = mSocketClient.get();
+    bool peerGone = false;
+    const unsigned short sent = Transfer(
+        length, SEND_TIMEOUT_MS, [socket](long ms) { return socket->WaitForWrite(0, ms); },
+        [socket, buffer, length](unsigned short done) {
+            socket->Write(buffer + done, length - done);
+            return socket->Error() && socket->LastError() != wxSOCKET_WOULDBLOCK ? 0u : socket->LastCount();
+        },
+        peerGone);
+    if (sent == length)
+        return 0;
+    return peerGone ? 2 : 3;
 }
 
 signed char Webots::ReceiveBuffer(unsigned char* buffer, unsigned short length)
@@ -194,25 +188,45 @@ signed char Webots::ReceiveBuffer(unsigned char* buffer, unsigned short length)
         return 1;
     if (!buffer && length > 0)
         return 1;
-    unsigned short received = 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(mReceiveTimeoutMs);
-    while (received < length)
+    wxSocketClient* socket = mSocketClient.get();
+    bool peerGone = false;
+    const unsigned short received = Transfer(
+        length, mReceiveTimeoutMs, [socket](long ms) { return socket->WaitForRead(0, ms); },
+        [socket, buffer, length](unsigned short done) {
+            socket->Read(buffer + done, length - done);
+            // Readable without data: the peer has closed the connection.
+            return socket->LastCount();
+        },
+        peerGone);
+    return received == length ? 0 : 3;
+}
+
+template <class Wait, class Move>
+unsigned short Webots::Transfer(unsigned short length, int timeoutMs, Wait wait, Move move, bool& peerGone)
+{
+    unsigned short done = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (done < length)
     {
         const long slice = SliceUntil(deadline);
         if (slice == 0 || iStopRequested())
             break;
         if (!mSocketClient->IsConnected())
-            break; // the peer has gone: nothing more will come
-        if (!mSocketClient->WaitForRead(0, slice))
-            continue;
-        mSocketClient->Read(buffer + received, length - received);
-        const unsigned int n = mSocketClient->LastCount();
-        // Readable without data: the peer has closed the connection.
-        if (n == 0)
+        {
+            peerGone = true;
             break;
-        received = (unsigned short)(received + n);
+        }
+        if (!wait(slice))
+            continue;
+        const unsigned int n = move(done);
+        if (n == 0)
+        {
+            peerGone = true;
+            break;
+        }
+        done = (unsigned short)(done + n);
     }
-    return received == length ? 0 : 3;
+    return done;
 }
 
 signed char Webots::SendString(const wxString&)

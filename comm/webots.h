@@ -83,6 +83,13 @@ public:
 
 private:
     void CloseSocket();
+    // Moves `length` bytes in pieces: waits for the socket with `wait` in
+    // slices, then lets `move(done)` read or write the rest (it returns the
+    // bytes moved, 0 when the peer has gone), until all are moved,
+    // `timeoutMs` has passed or the worker is asked to end. Returns the
+    // bytes moved; `peerGone` tells whether the connection was lost.
+    template <class Wait, class Move>
+    unsigned short Transfer(unsigned short length, int timeoutMs, Wait wait, Move move, bool& peerGone);
 
     struct SocketCloser
     {

@@ -212,26 +212,25 @@ signed char TervixKhep::Connect()
 
 // --- sensors ---
 
-signed char TervixKhep::ReadEncoders(signed char& speedLeft, signed char& speedRight)
+signed char TervixKhep::ReadSignedPair(const FixedRead& read, signed char& left, signed char& right)
 {
-    unsigned char speeds[2];
-    signed char result = ReadFixed(SPEED_READ, speeds);
+    unsigned char pair[2];
+    signed char result = ReadFixed(read, pair);
     if (result != 0)
         return result;
-    speedLeft = (signed char)speeds[0];
-    speedRight = (signed char)speeds[1];
+    left = (signed char)pair[0];
+    right = (signed char)pair[1];
     return 0;
+}
+
+signed char TervixKhep::ReadEncoders(signed char& speedLeft, signed char& speedRight)
+{
+    return ReadSignedPair(SPEED_READ, speedLeft, speedRight);
 }
 
 signed char TervixKhep::ReadDeltaPosition(signed char& dPLeft, signed char& dPRight)
 {
-    unsigned char delta[2];
-    signed char result = ReadFixed(DELTA_POSITION_READ, delta);
-    if (result != 0)
-        return result;
-    dPLeft = (signed char)delta[0];
-    dPRight = (signed char)delta[1];
-    return 0;
+    return ReadSignedPair(DELTA_POSITION_READ, dPLeft, dPRight);
 }
 
 signed char TervixKhep::ReadDistanceSensors(unsigned char* distanceData)
@@ -254,33 +253,18 @@ signed char TervixKhep::ReadVisionSensors(unsigned char* visionData)
     if (mVisionMode == KTervix_NoVision)
         return ERR_NO_VISION;
     const VisionRequest& request = VISION_REQUESTS[mVisionMode];
-    signed char result = Send(request.code, nullptr, 0);
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't request vision data.");
-        return result;
-    }
-    result = mCommLink->ReceiveBuffer(mBuffer.get(), P::HEADER_SIZE);
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't receive vision data.");
-        return result;
-    }
-    if (!HasHeader(request.code, request.values))
-    {
-        mCommLink->Synchronize();
+    const FixedRead read = {request.code,
+                            request.values,
+                            "ktervix - Couldn't request vision data.",
+                            "ktervix - Couldn't receive vision data.",
+                            nullptr,
+                            ERR_VISION_HEADER};
+    signed char result = ReadFixed(read, visionData);
+    // The vision message counts values rather than showing the header.
+    if (result == ERR_VISION_HEADER && !HasHeader(request.code, request.values))
         StatusLine(
             wxString::Format("ktervix - Got %d, expected %d vision values.", (int)mBuffer[1], (int)request.values));
-        return ERR_VISION_HEADER;
-    }
-    result = mCommLink->ReceiveBuffer(mBuffer.get() + P::HEADER_SIZE, request.values);
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't receive vision data.");
-        return result;
-    }
-    P::ParseFixed(mBuffer.get(), P::HEADER_SIZE + request.values, request.code, request.values, visionData);
-    return 0;
+    return result;
 }
 
 signed char TervixKhep::ReadAnalogSensors(unsigned char* analogData)

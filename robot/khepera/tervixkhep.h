@@ -126,8 +126,11 @@ private:
     signed char Send(unsigned char code, const unsigned char* payload, unsigned char length);
     // One request of a fixed-size reply: request, header check, payload to `out`.
     signed char ReadFixed(const FixedRead& read, unsigned char* out);
+    // A fixed reply of two signed bytes (speeds, delta positions).
+    signed char ReadSignedPair(const FixedRead& read, signed char& left, signed char& right);
     // The header in the buffer is not the expected one: synchronises the
-    // link, writes `format` with the received code and length, returns `code`.
+    // link, writes `format` (if any) with the received code and length and
+    // returns `code`.
     signed char WrongHeader(const char* format, signed char code);
     // Sends 11 01 e and receives the reply (its code is the caller's to check).
     signed char SendExposure();

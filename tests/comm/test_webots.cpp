@@ -1,9 +1,7 @@
 // The simulator link against a peer on a loopback socket: connection, the
 // bytes it sends and receives, the end-of-connection request, its bounded
 // waits (a silent peer, a peer that leaves, a stop request) and its settings.
-#include <atomic>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +13,7 @@
 #include "support/capturestatus.h"
 #include "support/roundtrip.h"
 #include "support/scriptedboard.h"
-#include "utils/ithread.h"
+#include "support/workerstop.h"
 
 namespace
 {
@@ -161,29 +159,14 @@ TEST_F(WebotsTest, APeerThatLeavesEndsEveryWaitAtOnce)
 TEST_F(WebotsTest, AStopRequestEndsAReceiveWithinASlice)
 {
     Connect();
-    struct Job : IRunnable
-    {
-        Webots* link = nullptr;
-        std::atomic<int> result{-100};
-        std::atomic<bool> started{false};
-        void Run() override
-        {
-            started = true;
+    const StopOutcome stop = RunAndStop(
+        [this] {
             unsigned char buffer[10];
-            result = link->ReceiveBuffer(buffer, sizeof buffer);
-        }
-    } job;
-    job.link = &mLink;
-    std::unique_ptr<IThread> worker(new IThread(&job));
-    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Create());
-    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
-    while (!job.started)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto asked = Clock::now();
-    worker->Delete();
-    EXPECT_LT(Seconds(asked), 0.5);
-    EXPECT_EQ(3, job.result);
+            return (int)mLink.ReceiveBuffer(buffer, sizeof buffer);
+        },
+        100);
+    EXPECT_LT(stop.secondsToStop, 0.5);
+    EXPECT_EQ(3, stop.result);
 }
 
 // Synchronize drops what the peer still sends, so the next reply starts clean.

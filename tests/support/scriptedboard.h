@@ -59,19 +59,6 @@ public:
     const std::string& DevicePath() const { return mPty.SlavePath(); }
     unsigned short Port() const { return mPort; }
 
-    void Start()
-    {
-        if (mThread.joinable())
-            return;
-        mStop = false;
-        mThread = std::thread([this] { Run(); });
-    }
-    void Stop()
-    {
-        mStop = true;
-        if (mThread.joinable())
-            mThread.join();
-    }
     // Sends bytes unasked (a late reply, stray bytes) from the board's thread.
     void Send(const std::string& hex)
     {
@@ -191,7 +178,7 @@ private:
             CloseClient();
     }
 
-    void Run()
+    void Serve() override
     {
         while (!mStop)
         {
@@ -247,8 +234,6 @@ private:
     int mClient = -1;
     unsigned short mPort = 0;
     std::string mPending;
-    std::thread mThread;
-    std::atomic<bool> mStop{false};
     std::atomic<bool> mCloseRequested{false};
     std::string mOutgoing; // guarded by mMutex
 };

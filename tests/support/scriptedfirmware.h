@@ -36,21 +36,6 @@ public:
     bool IsOk() const { return mPty.IsOk(); }
     const std::string& DevicePath() const { return mPty.SlavePath(); }
 
-    // Starts answering. Stop() (also done by the destructor) ends the thread
-    // within a few milliseconds.
-    void Start()
-    {
-        if (mThread.joinable())
-            return;
-        mStop = false;
-        mThread = std::thread([this] { Run(); });
-    }
-    void Stop()
-    {
-        mStop = true;
-        if (mThread.joinable())
-            mThread.join();
-    }
     // The device goes away now, as if the cable were pulled.
     void CloseDevice() { mCloseRequested = true; }
     bool Closed() const { return mClosed; }
@@ -72,7 +57,7 @@ protected:
     }
 
 private:
-    void Run()
+    void Serve() override
     {
         std::string partial;
         while (!mStop)
@@ -126,8 +111,6 @@ private:
     }
 
     PseudoTerminal mPty;
-    std::thread mThread;
-    std::atomic<bool> mStop{false};
     std::atomic<bool> mCloseRequested{false};
     std::atomic<bool> mClosed{false};
 };

@@ -1,6 +1,7 @@
 #ifndef MORAVEL_TESTS_SCRIPTEDPEER_H
 #define MORAVEL_TESTS_SCRIPTEDPEER_H
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -12,8 +13,9 @@
 // The script of a stand-in on the far end of a link (a robot's command
 // interpreter, a board): the requests it expects in order, what it does
 // with each, and a record of what it received. `Derived` reads the requests
-// from its device and asks NextStep what to do with each; the script can be
-// extended while it runs.
+// from its device on a thread of its own (Serve) and asks NextStep what to
+// do with each; the script can be extended while it runs. Derived's
+// destructor calls Stop() before its device goes.
 //
 // A step whose request is empty accepts any request. A request that differs
 // from its step's is listed by Unexpected() and still handled by that step;
@@ -26,6 +28,21 @@ public:
     using Responder = std::function<std::string(const std::string& request)>;
 
     virtual ~ScriptedPeer() = default;
+
+    // Starts answering. Stop() ends the thread within a few milliseconds.
+    void Start()
+    {
+        if (mThread.joinable())
+            return;
+        mStop = false;
+        mThread = std::thread([this] { Serve(); });
+    }
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
 
     // Expected request -> reply (several replies, or none, may be in it).
     Derived& On(const std::string& request, const std::string& reply)
@@ -124,10 +141,13 @@ protected:
         return false;
     }
 
+    // Reads and answers requests until mStop is set.
+    virtual void Serve() = 0;
     // How a request is shown in the list of unexpected ones; as it is by default.
     virtual std::string Show(const std::string& request) const { return request; }
 
     mutable std::mutex mMutex;
+    std::atomic<bool> mStop{false};
 
 private:
     Derived& Push(const std::string& request, Responder responder, Action action)
@@ -137,6 +157,7 @@ private:
         return static_cast<Derived&>(*this);
     }
 
+    std::thread mThread;
     std::deque<Step> mSteps;
     Responder mOtherwise;
     std::vector<std::string> mReceived;

@@ -22,7 +22,7 @@
 #include "support/roundtrip.h"
 #include "support/scriptedlink.h"
 #include "support/scriptedprompt.h"
-#include "utils/ithread.h"
+#include "support/workerstop.h"
 
 namespace
 {
@@ -43,6 +43,24 @@ protected:
     unsigned int mMask;
     TervixKhep mImpl;
     unsigned char mData[256] = {};
+};
+
+// A board implementation on a scripted link of its own, for one case of a
+// table: the reply bytes queued, the camera chosen, its status captured.
+struct Rig
+{
+    Rig(const std::vector<int>& reply, KTervixVision camera, bool connected) : impl(&mask)
+    {
+        link.SetConnected(connected);
+        for (int b : reply)
+            link.Reply({b});
+        impl.SetCommLink(&link);
+        impl.SetVisionMode(camera);
+    }
+    CaptureStatus status;
+    ScriptedLink link;
+    unsigned int mask = MASK;
+    TervixKhep impl;
 };
 
 typedef std::function<signed char(TervixKhep&, unsigned char*)> Operation;
@@ -182,15 +200,10 @@ TEST_F(TervixKhepTest, EveryWrongReplyHeaderHasItsCodeAndMessage)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CaptureStatus status;
-        ScriptedLink link;
-        link.SetConnected(true);
-        for (int b : c.reply)
-            link.Reply({b});
-        unsigned int mask = MASK;
-        TervixKhep impl(&mask);
-        impl.SetCommLink(&link);
-        impl.SetVisionMode(c.camera);
+        Rig rig(c.reply, c.camera, true);
+        CaptureStatus& status = rig.status;
+        ScriptedLink& link = rig.link;
+        TervixKhep& impl = rig.impl;
         unsigned char data[256];
         std::fill(data, data + 256, 0x77);
         EXPECT_EQ(c.code, c.operation(impl, data));
@@ -226,13 +239,9 @@ TEST_F(TervixKhepTest, AWrongAnswerAtConnectionClosesTheLink)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScriptedLink link;
-        for (int b : c.reply)
-            link.Reply({b});
-        unsigned int mask = MASK;
-        TervixKhep impl(&mask);
-        impl.SetCommLink(&link);
-        impl.SetVisionMode(c.camera);
+        Rig rig(c.reply, c.camera, false);
+        ScriptedLink& link = rig.link;
+        TervixKhep& impl = rig.impl;
         EXPECT_EQ(c.code, impl.Connect());
         EXPECT_FALSE(link.GetConnected());
         EXPECT_EQ(1, link.DisconnectCalls());
@@ -260,14 +269,10 @@ TEST_F(TervixKhepTest, ConnectionTestAndCameraSetUp)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.camera);
-        CaptureStatus status;
-        ScriptedLink link;
-        for (int b : c.reply)
-            link.Reply({b});
-        unsigned int mask = MASK;
-        TervixKhep impl(&mask);
-        impl.SetCommLink(&link);
-        impl.SetVisionMode(c.camera);
+        Rig rig(c.reply, c.camera, false);
+        CaptureStatus& status = rig.status;
+        ScriptedLink& link = rig.link;
+        TervixKhep& impl = rig.impl;
         EXPECT_EQ(0, impl.Connect()) << status.Dump();
         EXPECT_TRUE(link.GetConnected());
         EXPECT_EQ(c.sent, link.SentHex());
@@ -325,16 +330,11 @@ TEST_F(TervixKhepTest, ReceiveAndSendFailuresPassTheLinksCodeUp)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CaptureStatus status;
-        ScriptedLink link;
-        link.SetConnected(true);
-        for (int b : c.reply)
-            link.Reply({b});
+        Rig rig(c.reply, KTervix_NoVision, true);
+        CaptureStatus& status = rig.status;
         if (c.sendFailure)
-            link.FailSends(c.sendFailure);
-        unsigned int mask = MASK;
-        TervixKhep impl(&mask);
-        impl.SetCommLink(&link);
+            rig.link.FailSends(c.sendFailure);
+        TervixKhep& impl = rig.impl;
         unsigned char data[256] = {};
         EXPECT_EQ(c.code, c.operation(impl, data));
         for (const char* line : c.status)
@@ -413,29 +413,11 @@ TEST_F(TervixKhepTest, WithoutAnEndOfEpochPacketTheEpochFailsAfterFiveTries)
 // Sleeping through an epoch notices a stop request within a slice.
 TEST_F(TervixKhepTest, AStopRequestEndsTheEpochWaitAtOnce)
 {
-    struct Job : IRunnable
-    {
-        TervixKhep* impl = nullptr;
-        std::atomic<int> result{-100};
-        std::atomic<bool> started{false};
-        void Run() override
-        {
-            started = true;
-            result = impl->StartEmbeddedEpoch(100, 50); // 5 s on the board
-        }
-    } job;
-    job.impl = &mImpl;
     mLink.Reply({0xA0, 0x00});
-    std::unique_ptr<IThread> worker(new IThread(&job));
-    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Create());
-    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
-    while (!job.started)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    auto asked = Clock::now();
-    worker->Delete();
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - asked).count(), 0.1);
-    EXPECT_EQ(TervixKhep::STOPPED, job.result);
+    // 100 cycles of 50 ms: 5 s on the board.
+    const StopOutcome stop = RunAndStop([this] { return (int)mImpl.StartEmbeddedEpoch(100, 50); }, 150);
+    EXPECT_LT(stop.secondsToStop, 0.1);
+    EXPECT_EQ(TervixKhep::STOPPED, stop.result);
     EXPECT_EQ("A0 04 64 00 32 00", mLink.SentHex());
 }
 
@@ -487,13 +469,10 @@ TEST_F(TervixKhepTest, ManualControlChangesTheTSL3301Exposure)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CaptureStatus status;
-        ScriptedLink link;
-        link.SetConnected(true).Reply({0x11, 0x00});
-        unsigned int mask = MASK;
-        TervixKhep impl(&mask);
-        impl.SetCommLink(&link);
-        impl.SetVisionMode(c.camera);
+        Rig rig({0x11, 0x00}, c.camera, true);
+        CaptureStatus& status = rig.status;
+        ScriptedLink& link = rig.link;
+        TervixKhep& impl = rig.impl;
         impl.SetTSL3301ExpTime(c.exposure);
         int buttons[1] = {c.buttons};
         float axes[4] = {};
