@@ -73,6 +73,32 @@ const TervixKhep::FixedRead TervixKhep::AMBIENT_READ = {
     P::AMBIENT, 8, "ktervix - Couldn't request ambient data.", "ktervix - Couldn't receive ambient data.",
     "ktervix - Incorrect packet header (0x%2X,%d) on receive ambient light data.", ERR_SENSOR_HEADER};
 
+// A request answered by a packet: what the reply must be and the messages.
+struct TervixKhep::PacketExchange
+{
+    unsigned char code;
+    bool exact;               // the reply must be exactly code 00; else only its code counts
+    const char* receiveFailed; // null: no message of its own
+    const char* wrongHeader;   // gets the received command code and length; null: no message
+    signed char headerCode;
+};
+
+const TervixKhep::PacketExchange TervixKhep::MOTOR_EXCHANGE = {
+    P::SET_MOTORS, true, "ktervix - Couldn't receive acknowledge on set motor speeds.",
+    "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for set motor speeds.", ERR_HEADER};
+const TervixKhep::PacketExchange TervixKhep::WALL_EXCHANGE = {
+    P::VIRTUAL_WALL, false, "ktervix - Couldn't determine the activation of virtual_wall.",
+    "ktervix - Incorrect packet header (0x%2X,%d) on determination to the activation of virtual_wall.",
+    ERR_WALL_HEADER};
+const TervixKhep::PacketExchange TervixKhep::EXPOSURE_EXCHANGE = {P::TSL3301_EXPOSURE, false, nullptr, nullptr,
+                                                                  ERR_HEADER};
+const TervixKhep::PacketExchange TervixKhep::GENOME_EXCHANGE = {
+    P::EMBEDDED_GENOME, true, "ktervix - Couldn't receive acknowledge on set genome.",
+    "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for set genome.", ERR_HEADER};
+const TervixKhep::PacketExchange TervixKhep::EPOCH_START_EXCHANGE = {
+    P::EMBEDDED_EPOCH, true, "ktervix - Couldn't receive acknowledge on start epoch",
+    "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for start epoch.", ERR_HEADER};
+
 TervixKhep::TervixKhep(unsigned int* sensorMask)
     : KheperaImpl(sensorMask), mBuffer(new unsigned char[BUFFER_SIZE]()), mNumAnalog(INITIAL_NUM_ANALOG),
       mVisionMode(KTervix_NoVision), mTSL3301ExpTime(DEFAULT_EXPOSURE)
@@ -159,12 +185,22 @@ signed char TervixKhep::ReadFixed(const FixedRead& read, unsigned char* out)
     return 0;
 }
 
-signed char TervixKhep::SendExposure()
+signed char TervixKhep::Exchange(const PacketExchange& exchange, const unsigned char* payload, unsigned char length)
 {
-    signed char result = Send(P::TSL3301_EXPOSURE, &mTSL3301ExpTime, 1);
+    signed char result = Send(exchange.code, payload, length);
     if (result != 0)
         return result;
-    return ReceivePacket();
+    result = ReceivePacket();
+    if (result != 0)
+    {
+        if (exchange.receiveFailed)
+            StatusLine(exchange.receiveFailed);
+        return result;
+    }
+    const bool right = exchange.exact ? HasHeader(exchange.code, 0) : HasCode(exchange.code);
+    if (!right)
+        return WrongHeader(exchange.wrongHeader, exchange.headerCode);
+    return 0;
 }
 
 // --- connection ---
@@ -197,7 +233,9 @@ signed char TervixKhep::Connect()
     if (mVisionMode == KTervix_TSL3301)
     {
         StatusLine("ktervix - Setting up TLS3301 camera.");
-        result = SendExposure();
+        result = Send(P::TSL3301_EXPOSURE, &mTSL3301ExpTime, 1);
+        if (result == 0)
+            result = ReceivePacket();
         if (result != 0)
             return result;
         if (!HasCode(P::TSL3301_EXPOSURE))
@@ -304,19 +342,7 @@ signed char TervixKhep::ReadAnalogSensors(unsigned char* analogData)
 signed char TervixKhep::SetMotors(signed char speedL, signed char speedR)
 {
     const unsigned char speeds[2] = {(unsigned char)speedL, (unsigned char)speedR};
-    signed char result = Send(P::SET_MOTORS, speeds, 2);
-    if (result != 0)
-        return result;
-    result = ReceivePacket();
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't receive acknowledge on set motor speeds.");
-        return result;
-    }
-    if (!HasHeader(P::SET_MOTORS, 0))
-        return WrongHeader("ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for set motor speeds.",
-                           ERR_HEADER);
-    return 0;
+    return Exchange(MOTOR_EXCHANGE, speeds, 2);
 }
 
 signed char TervixKhep::SetLED(unsigned char, bool)
@@ -329,20 +355,7 @@ signed char TervixKhep::SetFlag(unsigned char type, bool enable)
     if (type != 0)
         return 0;
     const unsigned char on = enable ? 1 : 0;
-    signed char result = Send(P::VIRTUAL_WALL, &on, 1);
-    if (result != 0)
-        return result;
-    result = ReceivePacket();
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't determine the activation of virtual_wall.");
-        return result;
-    }
-    if (!HasCode(P::VIRTUAL_WALL))
-        return WrongHeader(
-            "ktervix - Incorrect packet header (0x%2X,%d) on determination to the activation of virtual_wall.",
-            ERR_WALL_HEADER);
-    return 0;
+    return Exchange(WALL_EXCHANGE, &on, 1);
 }
 
 signed char TervixKhep::ManualControl(int* jsButtons, float*)
@@ -374,13 +387,7 @@ signed char TervixKhep::ManualControl(int* jsButtons, float*)
     }
     else
         return 0;
-
-    signed char result = SendExposure();
-    if (result != 0)
-        return result;
-    if (!HasCode(P::TSL3301_EXPOSURE))
-        return WrongHeader(nullptr, ERR_HEADER);
-    return 0;
+    return Exchange(EXPOSURE_EXCHANGE, &mTSL3301ExpTime, 1);
 }
 
 // --- embedded network ---
@@ -394,19 +401,7 @@ signed char TervixKhep::SetEmbeddedGenome(unsigned char* genomeBuffer, unsigned 
                                     (int)genomeBufferSize, (int)P::MAX_PAYLOAD));
         return ERR_GENOME_TOO_LONG;
     }
-    signed char result = Send(P::EMBEDDED_GENOME, genomeBuffer, (unsigned char)genomeBufferSize);
-    if (result != 0)
-        return result;
-    result = ReceivePacket();
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't receive acknowledge on set genome.");
-        return result;
-    }
-    if (!HasHeader(P::EMBEDDED_GENOME, 0))
-        return WrongHeader("ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for set genome.",
-                           ERR_HEADER);
-    return 0;
+    return Exchange(GENOME_EXCHANGE, genomeBuffer, (unsigned char)genomeBufferSize);
 }
 
 signed char TervixKhep::StartEmbeddedEpoch(unsigned short numCycles, unsigned short cycleTime)
@@ -414,18 +409,9 @@ signed char TervixKhep::StartEmbeddedEpoch(unsigned short numCycles, unsigned sh
     unsigned char payload[4];
     P::WriteLE16(numCycles, payload);
     P::WriteLE16(cycleTime, payload + 2);
-    signed char result = Send(P::EMBEDDED_EPOCH, payload, 4);
+    signed char result = Exchange(EPOCH_START_EXCHANGE, payload, 4);
     if (result != 0)
         return result;
-    result = ReceivePacket();
-    if (result != 0)
-    {
-        StatusLine("ktervix - Couldn't receive acknowledge on start epoch");
-        return result;
-    }
-    if (!HasHeader(P::EMBEDDED_EPOCH, 0))
-        return WrongHeader(
-            "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for start epoch.", ERR_HEADER);
 
     // The board runs the epoch meanwhile.
     if (!iSleepUnlessStopped((unsigned long)numCycles * cycleTime, EPOCH_WAIT_SLICE_MS))

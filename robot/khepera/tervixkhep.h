@@ -121,6 +121,12 @@ private:
     static const FixedRead DISTANCE_READ;
     static const FixedRead FLOOR_READ;
     static const FixedRead AMBIENT_READ;
+    struct PacketExchange;
+    static const PacketExchange MOTOR_EXCHANGE;
+    static const PacketExchange WALL_EXCHANGE;
+    static const PacketExchange EXPOSURE_EXCHANGE;
+    static const PacketExchange GENOME_EXCHANGE;
+    static const PacketExchange EPOCH_START_EXCHANGE;
 
     // Builds the request packet in the buffer and sends it.
     signed char Send(unsigned char code, const unsigned char* payload, unsigned char length);
@@ -132,8 +138,8 @@ private:
     // link, writes `format` (if any) with the received code and length and
     // returns `code`.
     signed char WrongHeader(const char* format, signed char code);
-    // Sends 11 01 e and receives the reply (its code is the caller's to check).
-    signed char SendExposure();
+    // One request answered by a packet: send, receive, check the reply.
+    signed char Exchange(const PacketExchange& exchange, const unsigned char* payload, unsigned char length);
     bool HasCode(unsigned char code) const;
     bool HasHeader(unsigned char code, unsigned char length) const;
 
