@@ -11,14 +11,6 @@ size_t TervixPacket::Build(unsigned char code, const unsigned char* payload, uns
     return HEADER_SIZE + length;
 }
 
-bool TervixPacket::AnnouncedLength(const unsigned char* packet, size_t size, size_t& length)
-{
-    if (!packet || size < HEADER_SIZE)
-        return false;
-    length = packet[1];
-    return true;
-}
-
 bool TervixPacket::HasCode(const unsigned char* packet, size_t size, unsigned char code)
 {
     return packet && size >= HEADER_SIZE && packet[0] == code;

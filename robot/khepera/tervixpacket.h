@@ -42,9 +42,6 @@ public:
     // null when `length` is 0.
     static size_t Build(unsigned char code, const unsigned char* payload, unsigned char length, unsigned char* out);
 
-    // The payload length a packet's header announces; false when fewer than
-    // HEADER_SIZE bytes are given.
-    static bool AnnouncedLength(const unsigned char* packet, size_t size, size_t& length);
     // True when the packet starts with `code` (the length is not compared).
     static bool HasCode(const unsigned char* packet, size_t size, unsigned char code);
     // True when the header is exactly `code`, `length`.
