@@ -106,8 +106,10 @@ private:
 
     void Close()
     {
-        mPty.CloseMaster();
+        // Marked first: the program sees the device go the moment the master
+        // closes, and may ask Closed() before this thread runs on.
         mClosed = true;
+        mPty.CloseMaster();
     }
 
     PseudoTerminal mPty;
