@@ -2,6 +2,7 @@
 
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
+#include "comm/webots.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/kheperaexperiment.h"
@@ -48,7 +49,8 @@ void Register::RegisterCommLinks()
     RegisterOnce(engine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>, SerialPort::ItemDesc,
                  SerialPort::GetShortXMLName());
     //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
-    //   COMMLINK_ID_WEBOTS     'Webo'  Webots      "Webots"       "commlink-webots"      (not yet part of the program)
+    RegisterOnce(engine, COMMLINK_ID_WEBOTS, &NewObject<CommLink, Webots>, Webots::ItemDesc,
+                 Webots::GetShortXMLName());
     //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)
 }
 
