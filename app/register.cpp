@@ -2,6 +2,7 @@
 
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
+#include "comm/simulatedarena.h"
 #include "comm/webots.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
@@ -52,6 +53,9 @@ void Register::RegisterCommLinks()
     RegisterOnce(engine, COMMLINK_ID_WEBOTS, &NewObject<CommLink, Webots>, Webots::ItemDesc,
                  Webots::GetShortXMLName());
     //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)
+    // After every robot link, so that none of their indices moves:
+    RegisterOnce(engine, COMMLINK_ID_SIMARENA, &NewObject<CommLink, SimulatedArena>, SimulatedArena::ItemDesc,
+                 SimulatedArena::GetShortXMLName());
 }
 
 void Register::RegisterRobots()

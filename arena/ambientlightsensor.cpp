@@ -17,7 +17,10 @@ const ResponseTable LAMP_DROP = {{0.0, 450.0},   {75.0, 425.0},  {100.0, 400.0},
                                  {400.0, 125.0}, {550.0, 100.0}, {900.0, 50.0}};
 } // namespace
 
-AmbientLightSensor::AmbientLightSensor(const SensorMount& mount) : mMount(mount) {}
+AmbientLightSensor::AmbientLightSensor(const SensorMount& mount)
+    : mMount(mount), mAxis(Vec2::FromAngle(mount.heading))
+{
+}
 
 double AmbientLightSensor::LampDrop(double distance)
 {
@@ -28,29 +31,28 @@ double AmbientLightSensor::LampDrop(double distance)
 
 void AmbientLightSensor::Reset(ArenaRobot&) {}
 
-void AmbientLightSensor::PreStep(ArenaRobot&, double) {}
-
-void AmbientLightSensor::PostMotion(ArenaRobot&, const BodyMotion&) {}
-
 void AmbientLightSensor::Sense(const ArenaRobot& robot, const SenseContext& context)
 {
-    const Pose& pose = robot.GetPose();
-    const Vec2 origin = pose.ToWorld(mMount.position);
-    const Vec2 axis = Vec2::FromAngle(pose.heading + mMount.heading);
     double drop = 0.0;
-    for (const Light& light : context.world.GetLights())
+    const std::vector<Light>& lights = context.world.GetLights();
+    const Vec2 origin = lights.empty() ? Vec2() : robot.GetPose().ToWorld(mMount.position, context.cosHeading, context.sinHeading);
+    const Vec2 axis = mAxis.Turned(context.cosHeading, context.sinHeading);
+    for (const Light& light : lights)
     {
         if (light.power <= 0.0)
             continue;
         const Vec2 to = light.position - origin;
         const double d = to.Length();
         const double cosA = d > 0.0 ? to.Dot(axis) / d : 1.0;
-        const double weight = std::pow((1.0 + cosA) / 2.0, 5.0);
+        const double half = (1.0 + cosA) / 2.0;
+        const double weight = half * half * half * half * half;
         if (weight < 1e-4 || context.world.IsBlocked(origin, light.position))
             continue;
         drop += light.power * LampDrop(d) * weight;
     }
     mNoiseless = std::clamp(DARK_READING - drop, 0.0, FULL_SCALE);
+    // The noise is drawn in the dark too: a real sensor's dark reading
+    // flickers, and the noise stream stays the same with and without lights.
     const double noisy = mNoiseless + (0.01 * mNoiseless + 2.0) * context.noise.Gaussian();
     mReading = static_cast<int>(std::lround(std::clamp(noisy, 0.0, FULL_SCALE)));
 }

@@ -6,46 +6,114 @@
 #include "arena/kheperamodel.h"
 #include "arena/koalamodel.h"
 
-Arena::Arena(const World& world, std::unique_ptr<ArenaRobot> robot, uint32_t seed)
-    : mWorld(world), mRobot(std::move(robot)), mNoise(seed), mSeed(seed)
+namespace
 {
+std::unique_ptr<ArenaRobot> BuildRobot(RobotKind kind)
+{
+    return kind == ROBOT_KOALA ? BuildKoala() : BuildKhepera();
+}
+
+std::string Where(const Vec2& p)
+{
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.1f, %.1f)", p.x, p.y);
+    return where;
+}
+} // namespace
+
+Arena::Arena(const World& world, std::vector<std::unique_ptr<ArenaRobot>> robots, std::vector<Pose> starts,
+             uint32_t seed)
+    : mWorld(world), mRobots(std::move(robots)), mStarts(std::move(starts)), mNoise(seed), mSeed(seed)
+{
+    mWorld.BuildIndex();
     Restart();
 }
 
 signed char Arena::Create(const World& world, const std::string& worldName, RobotKind kind, uint32_t seed,
                           std::unique_ptr<Arena>& arena, std::string& error)
 {
-    std::unique_ptr<ArenaRobot> robot = kind == ROBOT_KOALA ? BuildKoala() : BuildKhepera();
-    const Vec2& start = world.GetStart().position;
-    const double radius = robot->GetBody().radius;
-    if (world.Overlaps(start, radius))
+    std::vector<std::unique_ptr<ArenaRobot>> robots;
+    std::vector<Pose> starts;
+    robots.push_back(BuildRobot(kind));
+    starts.push_back(world.GetStart());
+    for (const RobotPlacement& p : world.GetRobots())
     {
-        char where[96];
-        std::snprintf(where, sizeof where, "(%.1f, %.1f)", start.x, start.y);
-        error = "moravel-arena - The " + robot->GetBody().name + " (radius " +
-                std::to_string(static_cast<int>(radius)) + " mm) does not fit at the start " + where + " of \"" +
-                worldName + "\": move the start away from walls and cylinders or choose a larger world.";
-        return 3;
+        robots.push_back(BuildRobot(p.kind));
+        starts.push_back(p.start);
     }
-    arena.reset(new Arena(world, std::move(robot), seed));
+    for (size_t i = 0; i < robots.size(); ++i)
+    {
+        const Vec2& start = starts[i].position;
+        const double radius = robots[i]->GetBody().radius;
+        const std::string robotName =
+            "The " + robots[i]->GetBody().name + (i == 0 ? "" : " of robot line " + std::to_string(i)) + " (radius " +
+            std::to_string(static_cast<int>(radius)) + " mm)";
+        if (world.Overlaps(start, radius))
+        {
+            error = "moravel-arena - " + robotName + " does not fit at the start " + Where(start) + " of \"" +
+                    worldName + "\": move the start away from walls and cylinders or choose a larger world.";
+            return 3;
+        }
+        for (size_t j = 0; j < i; ++j)
+        {
+            const double gap = robots[j]->GetBody().radius + radius;
+            if ((starts[j].position - start).Length2() < gap * gap)
+            {
+                error = "moravel-arena - " + robotName + " does not fit at the start " + Where(start) + " of \"" +
+                        worldName + "\": it overlaps robot " + std::to_string(j) + "; move the robots apart.";
+                return 3;
+            }
+        }
+    }
+    arena.reset(new Arena(world, std::move(robots), std::move(starts), seed));
     return 0;
+}
+
+const std::vector<Cylinder>& Arena::Others(int robot)
+{
+    mOthers.clear();
+    for (int i = 0; i < GetRobotCount(); ++i)
+        if (i != robot)
+            mOthers.push_back(mRobots[i]->GetDisc());
+    return mOthers;
+}
+
+void Arena::SenseOne(int robot)
+{
+    mRobots[robot]->Sense(mWorld, Others(robot), mNoise);
 }
 
 void Arena::Step(double dt)
 {
-    mRobot->Step(mWorld, mNoise, dt);
+    const int n = GetRobotCount();
+    for (int i = 0; i < n; ++i)
+        mRobots[i]->BeginStep(dt);
+    for (int i = 0; i < n; ++i)
+        mRobots[i]->Move(mWorld, Others(i), dt);
+    for (int i = 0; i < n; ++i)
+        SenseOne(i);
     mTime += dt;
     ++mSteps;
 }
 
 void Arena::Resense()
 {
-    mRobot->Sense(mWorld, mNoise);
+    for (int i = 0; i < GetRobotCount(); ++i)
+        SenseOne(i);
 }
 
-void Arena::ResetPose()
+void Arena::Resense(int robot)
 {
-    mRobot->Reset(mWorld.GetStart(), mWorld, mNoise);
+    if (robot >= 0 && robot < GetRobotCount())
+        SenseOne(robot);
+}
+
+void Arena::ResetPose(int robot)
+{
+    if (robot < 0 || robot >= GetRobotCount())
+        return;
+    mRobots[robot]->Reset(mStarts[robot]);
+    SenseOne(robot);
 }
 
 void Arena::Restart()
@@ -53,7 +121,9 @@ void Arena::Restart()
     mNoise.Reseed(mSeed);
     mTime = 0.0;
     mSteps = 0;
-    mRobot->Reset(mWorld.GetStart(), mWorld, mNoise);
+    for (int i = 0; i < GetRobotCount(); ++i)
+        mRobots[i]->Reset(mStarts[i]);
+    Resense();
 }
 
 bool RobotKindFromName(const std::string& name, RobotKind& kind)

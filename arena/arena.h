@@ -4,31 +4,40 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arena/arenanoise.h"
 #include "arena/arenarobot.h"
 #include "arena/world.h"
 
-// A world with one simulated robot and the seeded noise of its sensors.
+// A world with its simulated robots and the seeded noise of their sensors.
+// Robot 0 stands at the world's start; the world's "robot" lines add more,
+// in their order. The robots see and hit each other; each world step moves
+// them one after the other, then lets each sense.
 class Arena
 {
 public:
-    // Builds the robot of `kind` at the world's start. Codes: 0 created,
-    // 3 the robot does not fit at the start (`error` says what to change).
+    // Builds robot 0 of `kind` at the world's start and the world's further
+    // robots. Codes: 0 created, 3 a robot does not fit where it starts
+    // (`error` says which and what to change).
     static signed char Create(const World& world, const std::string& worldName, RobotKind kind, uint32_t seed,
                               std::unique_ptr<Arena>& arena, std::string& error);
 
     // Advances the world by `dt` seconds.
     void Step(double dt);
-    // New sensor readings at the current pose, without advancing time.
+    // New sensor readings at the current poses, without advancing time (of
+    // every robot, or of one).
     void Resense();
-    // Puts the robot back at the start, standing, counters at 0; the noise goes on.
-    void ResetPose();
-    // As at creation: back at the start and the noise sequence restarted.
+    void Resense(int robot);
+    // Puts one robot back at its start, standing, counters at 0; the noise
+    // and the other robots go on.
+    void ResetPose(int robot = 0);
+    // As at creation: every robot back at its start and the noise sequence restarted.
     void Restart();
 
-    ArenaRobot& GetRobot() { return *mRobot; }
-    const ArenaRobot& GetRobot() const { return *mRobot; }
+    int GetRobotCount() const { return static_cast<int>(mRobots.size()); }
+    ArenaRobot& GetRobot(int robot = 0) { return *mRobots[robot]; }
+    const ArenaRobot& GetRobot(int robot = 0) const { return *mRobots[robot]; }
     const World& GetWorld() const { return mWorld; }
     uint32_t GetSeed() const { return mSeed; }
     // Simulated time since creation or Restart, seconds, and the steps taken.
@@ -36,10 +45,16 @@ public:
     long GetSteps() const { return mSteps; }
 
 private:
-    Arena(const World& world, std::unique_ptr<ArenaRobot> robot, uint32_t seed);
+    Arena(const World& world, std::vector<std::unique_ptr<ArenaRobot>> robots, std::vector<Pose> starts,
+          uint32_t seed);
+    // The bodies of every robot but `robot`.
+    const std::vector<Cylinder>& Others(int robot);
+    void SenseOne(int robot);
 
     World mWorld;
-    std::unique_ptr<ArenaRobot> mRobot;
+    std::vector<std::unique_ptr<ArenaRobot>> mRobots;
+    std::vector<Pose> mStarts;
+    std::vector<Cylinder> mOthers;
     ArenaNoise mNoise;
     uint32_t mSeed;
     double mTime = 0.0;

@@ -20,13 +20,15 @@ public:
     double Uniform();
     // Uniform integer in [lo, hi].
     int UniformInt(int lo, int hi);
-    // Standard normal (Box-Muller; the second value of a pair is kept for the next call).
+    // Standard normal, by the ziggurat method (128 layers): one raw output
+    // and a multiplication for 99 % of the values; the rest falls back on
+    // the exact density test (exp, log), so the distribution is exact.
     double Gaussian();
 
 private:
+    double GaussianSlowPath(int32_t draw, int layer);
+
     std::mt19937 mEngine;
-    bool mHaveSpare = false;
-    double mSpare = 0.0;
 };
 
 #endif

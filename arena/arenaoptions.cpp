@@ -118,7 +118,7 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
                 error = "moravel-arena - --link needs a path.";
                 return 1;
             }
-            options.link = value;
+            options.lines.push_back(RobotLine{LINE_PTY, value});
         }
     }
     return 0;
@@ -161,13 +161,21 @@ std::string ArenaHelpText()
         "                         evaluations, as fast as the link allows)\n"
         "                         (default realtime)\n"
         "  --step MS              lockstep step in milliseconds (default 100)\n"
-        "  --link PATH            also make a symbolic link PATH to the terminal\n"
+        "  --link PATH            also make a symbolic link PATH to the terminal;\n"
+        "                         give it once per robot, in the order of the\n"
+        "                         robots (the start line's robot first, then the\n"
+        "                         world's robot lines)\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"
         "put the robot back at its start pose. In lockstep mode every fresh\n"
         "connection (the terminal opened again after a close) also restarts the\n"
         "world and the noise, so runs with one seed repeat byte for byte.\n"
+        "\n"
+        "Several robots: a world's robot lines add robots; each gets its own\n"
+        "terminal (\"moravel-arena: Khepera 1 on /dev/pts/N\") and firmware.\n"
+        "They see and hit each other. In lockstep mode the world steps once every\n"
+        "connected robot has sent its D, and the replies to D come after the step.\n"
         "\n"
         "Commands: A B D E G H L N O (Khepera and Koala), I T W (Khepera);\n"
         "anything else gets \"z,Protocol error\".\n"

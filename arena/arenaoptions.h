@@ -3,9 +3,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arena/arenarobot.h"
 #include "arena/firmwaresession.h"
+
+// How one robot of the world is reached. Today each robot is served on a
+// pseudo-terminal, optionally with a symbolic link to it; further kinds
+// (a simulator socket) take their place beside LINE_PTY.
+enum RobotLineKind
+{
+    LINE_PTY = 0
+};
+
+struct RobotLine
+{
+    RobotLineKind kind = LINE_PTY;
+    std::string path; // the symbolic link to the terminal, empty for none
+};
 
 // The command line of moravel-arena.
 struct ArenaOptions
@@ -15,7 +30,10 @@ struct ArenaOptions
     uint32_t seed = 1;
     ArenaTiming timing = TIMING_REALTIME;
     int stepMs = 100;                    // lockstep world step per motor command
-    std::string link;                    // symbolic link to the slave, empty for none
+    // The line of each robot, in the order of the robots (the start line's
+    // robot 0, then the world's robot lines). A robot without an entry gets
+    // a terminal without a link.
+    std::vector<RobotLine> lines;
     bool help = false;
 };
 

@@ -15,12 +15,6 @@ class IrProximitySensor;
 class LinearCamera;
 class WheelDrive;
 
-enum RobotKind
-{
-    ROBOT_KHEPERA = 0,
-    ROBOT_KOALA = 1
-};
-
 // Size and motion limits of a round differential-drive body.
 struct BodySpec
 {
@@ -43,8 +37,11 @@ struct RobotDevices
 
 // A simulated robot: a round body moved by two wheels, with devices that
 // follow the step protocol of IArenaDevice. Collisions stop the body's
-// translation (the swept disc never passes through a wall, however thin or
-// fast); rotation about the centre cannot collide and always happens.
+// translation (the swept disc never passes through a wall or another robot,
+// however thin or fast); rotation about the centre cannot collide and always
+// happens. The arena runs each phase of a world step for all its robots in
+// turn: BeginStep, Move, then Sense, so that every robot senses the others
+// where they ended up.
 class ArenaRobot
 {
 public:
@@ -57,18 +54,27 @@ public:
     template <class T> T* Add(std::unique_ptr<T> device)
     {
         T* raw = device.get();
+        const unsigned phases = raw->Phases();
+        if (phases & PHASE_PRESTEP)
+            mPreStep.push_back(raw);
+        if (phases & PHASE_MOTION)
+            mMotion.push_back(raw);
+        if (phases & PHASE_SENSE)
+            mSense.push_back(raw);
         mDevices.push_back(std::move(device));
         return raw;
     }
     RobotDevices& Devices() { return mRoles; }
     const RobotDevices& Devices() const { return mRoles; }
 
-    // Back to `start` with every device in its start state, then one reading.
-    void Reset(const Pose& start, const World& world, ArenaNoise& noise);
-    // One world step of `dt` seconds.
-    void Step(const World& world, ArenaNoise& noise, double dt);
-    // A new reading of every sensor without moving (the Sense phase alone).
-    void Sense(const World& world, ArenaNoise& noise);
+    // Back to `start`, standing, with every device in its start state (the
+    // arena then lets it sense).
+    void Reset(const Pose& start);
+    // The phases of one world step of `dt` seconds; `others` are the bodies
+    // of the other robots.
+    void BeginStep(double dt);
+    void Move(const World& world, const std::vector<Cylinder>& others, double dt);
+    void Sense(const World& world, const std::vector<Cylinder>& others, ArenaNoise& noise);
 
     // Set by the drive in PreStep: wheel speeds in mm/s.
     void SetWheelVelocity(double left, double right);
@@ -77,13 +83,20 @@ public:
     const BodySpec& GetBody() const { return mBody; }
     const Pose& GetPose() const { return mPose; }
     void SetPose(const Pose& pose) { mPose = pose; }
+    // The body as other robots see and hit it.
+    Cylinder GetDisc() const { return Cylinder{mPose.position, mBody.radius, SURFACE_WHITE}; }
     // True when the body was stopped by an obstacle during the last step.
     bool WasBlocked() const { return mBlocked; }
     // Steps with a collision since the last Reset.
     long GetBlockedSteps() const { return mBlockedSteps; }
 
 private:
-    void Move(const World& world, double dt, BodyMotion& motion);
+    // Cosine and sine of the heading and of the turn of one sub-step.
+    struct ArcState
+    {
+        double cosHeading, sinHeading, cosTurn, sinTurn;
+    };
+    void SubStep(const World& world, double h, ArcState& arc, BodyMotion& motion);
 
     RobotKind mKind;
     BodySpec mBody;
@@ -93,9 +106,13 @@ private:
     bool mBlocked = false;
     long mBlockedSteps = 0;
     std::vector<std::unique_ptr<IArenaDevice>> mDevices;
+    std::vector<IArenaDevice*> mPreStep;
+    std::vector<IArenaDevice*> mMotion;
+    std::vector<IArenaDevice*> mSense;
     RobotDevices mRoles;
-    NearSet mMotionNear;
-    NearSet mSenseNear;
+    NearSet mNear;       // what the sensors may reach
+    NearSet mMotionNear; // what the body may hit in this step
+    bool mNearValid = false;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "arena/firmwaresession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "arena/floorsensor.h"
 #include "arena/irproximitysensor.h"
 #include "arena/linearcamera.h"
+#include "arena/lockstepgate.h"
 #include "arena/wheeldrive.h"
 
 namespace
@@ -50,22 +52,49 @@ bool ParseInt(const std::string& text, long lo, long hi, long& value)
 }
 } // namespace
 
-FirmwareSession::FirmwareSession(Arena& arena, ArenaTiming timing, double stepSeconds)
-    : mArena(arena), mTiming(timing), mStep(stepSeconds > 0.0 ? stepSeconds : 0.1)
+FirmwareSession::FirmwareSession(Arena& arena, ArenaTiming timing, double stepSeconds, int robot,
+                                 LockstepGate* gate)
+    : mArena(arena), mRobot(robot >= 0 && robot < arena.GetRobotCount() ? robot : 0),
+      mGate(timing == TIMING_LOCKSTEP ? gate : nullptr), mTiming(timing),
+      mStep(stepSeconds > 0.0 ? stepSeconds : 0.1)
 {
+}
+
+void FirmwareSession::Release(std::string& out)
+{
+    if (!mHeld)
+        return;
+    mHeld = false;
+    out += "d\r\n";
+    std::string pending;
+    pending.swap(mPending);
+    Feed(pending.data(), pending.size(), out);
+}
+
+void FirmwareSession::Disconnected()
+{
+    mHeld = false;
+    mPending.clear();
 }
 
 void FirmwareSession::Feed(const char* data, size_t length, std::string& out)
 {
     for (size_t i = 0; i < length; ++i)
     {
+        if (mHeld)
+        {
+            // Kept for after the step, as much as a robot's input queue holds;
+            // a peer that sends more while it waits loses the rest.
+            mPending.append(data + i, std::min(length - i, MAX_PENDING - std::min(MAX_PENDING, mPending.size())));
+            return;
+        }
         const unsigned char c = static_cast<unsigned char>(data[i]);
         if (mPendingReset)
         {
             mPendingReset = false;
             if (c == RESET_BYTE)
             {
-                mArena.ResetPose();
+                mArena.ResetPose(mRobot);
                 continue;
             }
             mLine.push_back(static_cast<char>(RESET_BYTE)); // a lone 0xEE is part of a (bad) line
@@ -122,7 +151,7 @@ std::string FirmwareSession::Values(char letter, const std::vector<int>& values)
 
 std::string FirmwareSession::Dispatch(char command, const std::vector<std::string>& args)
 {
-    ArenaRobot& robot = mArena.GetRobot();
+    ArenaRobot& robot = Robot();
     RobotDevices& dev = robot.Devices();
     const bool khepera = robot.GetKind() == ROBOT_KHEPERA;
     long a = 0, b = 0, c = 0;
@@ -145,6 +174,13 @@ std::string FirmwareSession::Dispatch(char command, const std::vector<std::strin
         if (args.size() != 2 || !ParseInt(args[0], -100000, 100000, a) || !ParseInt(args[1], -100000, 100000, b))
             break;
         dev.drive->SetSpeed(a, b);
+        if (mGate)
+        {
+            // The reply waits for the others' commands and the world's step.
+            mGate->Arrive(mRobot);
+            mHeld = true;
+            return std::string();
+        }
         if (mTiming == TIMING_LOCKSTEP)
             mArena.Step(mStep);
         return "d\r\n";
@@ -196,7 +232,7 @@ std::string FirmwareSession::Dispatch(char command, const std::vector<std::strin
             if (!dev.camera->IsActive())
             {
                 dev.camera->SetActive(true);
-                mArena.Resense(); // the turret delivers pixels from now on
+                mArena.Resense(mRobot); // the turret delivers pixels from now on
             }
             return "t,2,u\r\n";
         }
@@ -226,7 +262,7 @@ void FirmwareSession::ResetFirmware()
     mGains[1] = 800;
     mGains[2] = 100;
     mBusAddress = mBusValue = 0;
-    if (LinearCamera* camera = mArena.GetRobot().Devices().camera)
+    if (LinearCamera* camera = Robot().Devices().camera)
         camera->SetActive(false);
 }
 
@@ -235,10 +271,15 @@ void FirmwareSession::Reconnected()
     mLine.clear();
     mOverflow = false;
     mPendingReset = false;
+    mHeld = false;
+    mPending.clear();
     if (mTiming == TIMING_LOCKSTEP)
     {
         ResetFirmware();
-        mArena.Restart();
+        if (mArena.GetRobotCount() > 1)
+            mArena.ResetPose(mRobot);
+        else
+            mArena.Restart();
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "arena/arena.h"
 
+class LockstepGate;
+
 enum ArenaTiming
 {
     TIMING_REALTIME = 0, // the world follows the wall clock in ticks of 10 ms
@@ -34,22 +36,37 @@ enum ArenaTiming
 // The two bytes 0xEE 0xEE between commands put the robot back at its start
 // (the workbench's "reset position" request); they get no reply. Lines longer
 // than MAX_LINE characters are discarded and answered with the error line.
+//
+// A session plays one robot of the arena (`robot`). In a world with several
+// robots, lockstep sessions share a LockstepGate: after D a session holds its
+// reply and the input after it (IsHeld) until the gate steps the world, and
+// Release then delivers them.
 class FirmwareSession
 {
 public:
     static const size_t MAX_LINE = 128;
+    static constexpr size_t MAX_PENDING = 4096; // input kept while a reply is held
     static constexpr double REALTIME_TICK = 0.01;
 
-    FirmwareSession(Arena& arena, ArenaTiming timing, double stepSeconds);
+    FirmwareSession(Arena& arena, ArenaTiming timing, double stepSeconds, int robot = 0,
+                    LockstepGate* gate = nullptr);
 
     // Bytes as they arrive on the line; the replies are appended to `out`.
     void Feed(const char* data, size_t length, std::string& out);
     // One command line without its end of line; the reply with "\r\n".
     std::string Execute(const std::string& line);
     // A new peer opened the line: a half-received line is dropped and, in
-    // lockstep mode, the arena and the firmware restart so that every
-    // connection sees the same run.
+    // lockstep mode, the firmware restarts and so does the arena, so that
+    // every connection sees the same run (in a world with several robots
+    // only this robot goes back to its start: the others' runs go on).
     void Reconnected();
+    // The peer closed the line: a held reply is dropped.
+    void Disconnected();
+    // Waiting for the world's step after D (shared gate only).
+    bool IsHeld() const { return mHeld; }
+    // The world has stepped: the held reply, then the replies of the input
+    // that came after it.
+    void Release(std::string& out);
     // Real-time mode: lets the world catch up with `seconds` of wall-clock
     // time since the session started (at most one second is caught up).
     void AdvanceTo(double seconds);
@@ -62,8 +79,13 @@ private:
     std::string Dispatch(char command, const std::vector<std::string>& args);
     std::string Values(char letter, const std::vector<int>& values) const;
     void ResetFirmware();
+    ArenaRobot& Robot() { return mArena.GetRobot(mRobot); }
 
     Arena& mArena;
+    int mRobot;
+    LockstepGate* mGate;
+    bool mHeld = false;
+    std::string mPending; // input received while held
     ArenaTiming mTiming;
     double mStep;
     long mTicks = 0; // real-time ticks simulated so far

@@ -14,9 +14,8 @@ public:
 
     int GetReading() const { return mReading; }
 
+    unsigned Phases() const override { return PHASE_SENSE; }
     void Reset(ArenaRobot& robot) override;
-    void PreStep(ArenaRobot& robot, double dt) override;
-    void PostMotion(ArenaRobot& robot, const BodyMotion& motion) override;
     void Sense(const ArenaRobot& robot, const SenseContext& context) override;
 
 private:

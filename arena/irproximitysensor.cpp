@@ -9,8 +9,7 @@
 
 namespace
 {
-const int RAYS = 5;
-const double RAY_WEIGHT[RAYS] = {1.0, 2.0, 3.0, 2.0, 1.0};
+const double RAY_WEIGHT[5] = {1.0, 2.0, 3.0, 2.0, 1.0};
 const double RAY_WEIGHT_SUM = 9.0;
 const double FULL_SCALE = 1023.0;
 } // namespace
@@ -28,6 +27,9 @@ IrProximitySensor::IrProximitySensor(const IrSensorSpec& params, double bodyRadi
     : mSpec(params), mEdgeOffset(DistanceToBodyEdge(params.mount.position, params.mount.heading, bodyRadius))
 {
     mRange = mEdgeOffset + Reach();
+    for (int k = 0; k < RAYS; ++k)
+        mRayDir[k] = Vec2::FromAngle(mSpec.mount.heading +
+                                     mSpec.halfCone * (k - (RAYS - 1) / 2.0) / ((RAYS - 1) / 2.0));
 }
 
 double IrProximitySensor::Reach() const
@@ -36,10 +38,6 @@ double IrProximitySensor::Reach() const
 }
 
 void IrProximitySensor::Reset(ArenaRobot&) {}
-
-void IrProximitySensor::PreStep(ArenaRobot&, double) {}
-
-void IrProximitySensor::PostMotion(ArenaRobot&, const BodyMotion&) {}
 
 double IrProximitySensor::RayValue(double edgeDistance, const RayHit& hit) const
 {
@@ -58,16 +56,22 @@ double IrProximitySensor::RayValue(double edgeDistance, const RayHit& hit) const
 
 void IrProximitySensor::Sense(const ArenaRobot& robot, const SenseContext& context)
 {
-    const Pose& pose = robot.GetPose();
-    const Vec2 origin = pose.ToWorld(mSpec.mount.position);
-    const double axis = pose.heading + mSpec.mount.heading;
     double sum = 0.0;
-    for (int k = 0; k < RAYS; ++k)
+    const NearSet& near = context.near;
+    if (!near.walls.empty() || !near.cylinders.empty() || !near.bodies.empty())
     {
-        const double angle = axis + mSpec.halfCone * (k - (RAYS - 1) / 2.0) / ((RAYS - 1) / 2.0);
-        RayHit hit;
-        if (context.world.CastRay(origin, Vec2::FromAngle(angle), mRange, context.near, hit))
-            sum += RAY_WEIGHT[k] * RayValue(std::max(0.0, hit.distance - mEdgeOffset), hit);
+        // The body-frame rays turned by the heading: no sine per ray.
+        const double c = context.cosHeading, s = context.sinHeading;
+        const Vec2 origin = robot.GetPose().ToWorld(mSpec.mount.position, c, s);
+        Vec2 dirs[RAYS];
+        for (int k = 0; k < RAYS; ++k)
+            dirs[k] = mRayDir[k].Turned(c, s);
+        RayHit hits[RAYS];
+        bool found[RAYS];
+        context.world.CastFan(origin, dirs, RAYS, mRange, near, hits, found);
+        for (int k = 0; k < RAYS; ++k)
+            if (found[k])
+                sum += RAY_WEIGHT[k] * RayValue(std::max(0.0, hits[k].distance - mEdgeOffset), hits[k]);
     }
     mNoiseless = std::min(FULL_SCALE, sum / RAY_WEIGHT_SUM);
     if (mNoiseless >= FULL_SCALE)

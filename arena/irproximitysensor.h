@@ -45,17 +45,19 @@ public:
     // Farthest distance from the body's edge at which the sensor reads anything.
     double Reach() const;
 
+    unsigned Phases() const override { return PHASE_SENSE; }
     void Reset(ArenaRobot& robot) override;
-    void PreStep(ArenaRobot& robot, double dt) override;
-    void PostMotion(ArenaRobot& robot, const BodyMotion& motion) override;
     void Sense(const ArenaRobot& robot, const SenseContext& context) override;
 
 private:
     double RayValue(double edgeDistance, const RayHit& hit) const;
 
+    static const int RAYS = 5;
+
     IrSensorSpec mSpec;
     double mEdgeOffset; // from the sensor to the body's edge along its axis
     double mRange;      // ray length
+    Vec2 mRayDir[RAYS]; // the rays' directions in the body frame
     int mReading = 0;
     double mNoiseless = 0.0;
 };

@@ -20,22 +20,18 @@ void LinearCamera::Reset(ArenaRobot&)
     mPixels.fill(0);
 }
 
-void LinearCamera::PreStep(ArenaRobot&, double) {}
-
-void LinearCamera::PostMotion(ArenaRobot&, const BodyMotion&) {}
-
 void LinearCamera::Sense(const ArenaRobot& robot, const SenseContext& context)
 {
     if (!mActive)
         return;
     const Pose& pose = robot.GetPose();
-    const Vec2 origin = pose.ToWorld(mMount.position);
+    const Vec2 origin = pose.ToWorld(mMount.position, context.cosHeading, context.sinHeading);
     for (int i = 0; i < PIXELS; ++i)
     {
         const double angle = pose.heading + mMount.heading + FIELD / 2.0 - FIELD * (i + 0.5) / PIXELS;
         RayHit hit;
         double grey = 0.0;
-        if (context.world.CastRay(origin, Vec2::FromAngle(angle), MAX_RANGE, hit))
+        if (context.world.CastRay(origin, Vec2::FromAngle(angle), MAX_RANGE, context.bodies, hit))
         {
             const double surface = hit.colour == SURFACE_DARK ? 50.0 : 200.0;
             grey = surface * (1.0 - 0.3 * std::min(hit.distance / 1000.0, 1.0));

@@ -22,9 +22,8 @@ public:
     bool IsActive() const { return mActive; }
     const std::array<int, PIXELS>& GetPixels() const { return mPixels; }
 
+    unsigned Phases() const override { return PHASE_SENSE; }
     void Reset(ArenaRobot& robot) override;
-    void PreStep(ArenaRobot& robot, double dt) override;
-    void PostMotion(ArenaRobot& robot, const BodyMotion& motion) override;
     void Sense(const ArenaRobot& robot, const SenseContext& context) override;
 
 private:

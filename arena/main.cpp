@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arena/arena.h"
 #include "arena/arenaoptions.h"
 #include "arena/firmwaresession.h"
+#include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
 #include "arena/worldloader.h"
 
@@ -65,20 +67,53 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    InstallSignals();
-    PtyServer server;
-    if (server.Open(error) != 0 || (!options.link.empty() && server.CreateLink(options.link, error) != 0))
+    const int robots = arena->GetRobotCount();
+    if (static_cast<int>(options.lines.size()) > robots)
     {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr,
+                     "moravel-arena - %d --link paths for %d robot%s of \"%s\": give at most one per robot, "
+                     "or add robot lines to the world.\n",
+                     static_cast<int>(options.lines.size()), robots, robots == 1 ? "" : "s", worldPath.c_str());
+        return 2;
     }
-    FirmwareSession session(*arena, options.timing, options.stepMs / 1000.0);
-    std::printf("moravel-arena: %s on %s\n", arena->GetRobot().GetBody().name.c_str(), server.GetSlavePath().c_str());
-    if (!options.link.empty())
-        std::printf("moravel-arena: linked as %s\n", options.link.c_str());
+
+    InstallSignals();
+    // One terminal, one firmware session per robot.
+    std::vector<std::unique_ptr<PtyServer>> servers;
+    std::vector<std::unique_ptr<FirmwareSession>> sessions;
+    LockstepGate gate(*arena, options.stepMs / 1000.0);
+    LockstepGate* shared = robots > 1 && options.timing == TIMING_LOCKSTEP ? &gate : nullptr;
+    for (int i = 0; i < robots; ++i)
+    {
+        servers.push_back(std::make_unique<PtyServer>());
+        const std::string link = i < static_cast<int>(options.lines.size()) ? options.lines[i].path : "";
+        if (servers[i]->Open(error) != 0 || (!link.empty() && servers[i]->CreateLink(link, error) != 0))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        sessions.push_back(
+            std::make_unique<FirmwareSession>(*arena, options.timing, options.stepMs / 1000.0, i, shared));
+    }
+    for (int i = 0; i < robots; ++i)
+    {
+        const std::string number = i == 0 ? "" : " " + std::to_string(i);
+        std::printf("moravel-arena: %s%s on %s\n", arena->GetRobot(i).GetBody().name.c_str(), number.c_str(),
+                    servers[i]->GetSlavePath().c_str());
+    }
+    for (const RobotLine& line : options.lines)
+        if (!line.path.empty())
+            std::printf("moravel-arena: linked as %s\n", line.path.c_str());
     std::fflush(stdout);
 
-    const signed char result = server.Serve(session, gStop, error);
+    std::vector<PtyServer*> serverList;
+    std::vector<FirmwareSession*> sessionList;
+    for (int i = 0; i < robots; ++i)
+    {
+        serverList.push_back(servers[i].get());
+        sessionList.push_back(sessions[i].get());
+    }
+    const signed char result = PtyServer::ServeAll(serverList, sessionList, shared, gStop, error);
     if (result != 0)
     {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "arena/firmwaresession.h"
+#include "arena/lockstepgate.h"
 
 namespace
 {
@@ -145,24 +146,94 @@ bool PtyServer::WriteAll(const std::string& data)
     return true;
 }
 
+void PtyServer::Deliver(const std::string& replies)
+{
+    if (!replies.empty() && !WriteAll(replies))
+        tcflush(mMaster, TCOFLUSH); // peer gone or stuck: drop what it did not take
+}
+
+void PtyServer::Connected(FirmwareSession& session, LockstepGate* gate, int robot)
+{
+    if (mPeer)
+        return;
+    mPeer = true;
+    ++mConnections;
+    session.Reconnected();
+    if (gate)
+        gate->SetConnected(robot, true);
+}
+
+void PtyServer::Handle(short revents, FirmwareSession& session, LockstepGate* gate, int robot,
+                       std::vector<char>& buffer, std::string& replies)
+{
+    if (revents == 0)
+    {
+        // Quiet, and no hang-up: somebody holds the slave open.
+        Connected(session, gate, robot);
+        return;
+    }
+    if (revents & POLLIN)
+    {
+        const ssize_t n = read(mMaster, buffer.data(), buffer.size());
+        if (n > 0)
+        {
+            Connected(session, gate, robot);
+            replies.clear();
+            session.Feed(buffer.data(), static_cast<size_t>(n), replies);
+            Deliver(replies);
+            return;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        // EIO: no slave is open.
+    }
+    if (revents & (POLLHUP | POLLERR))
+    {
+        if (mPeer)
+        {
+            mPeer = false;
+            session.Disconnected();
+            if (gate)
+                gate->SetConnected(robot, false);
+            tcflush(mMaster, TCIOFLUSH); // nothing of this connection reaches the next one
+        }
+        // The hang-up stays reported until the slave is opened again.
+        poll(nullptr, 0, ABSENT_SLEEP_MS);
+    }
+}
+
 signed char PtyServer::Serve(FirmwareSession& session, const std::atomic<bool>& stop, std::string& error)
 {
-    if (mMaster < 0)
+    return ServeAll({this}, {&session}, nullptr, stop, error);
+}
+
+signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
+                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error)
+{
+    for (PtyServer* server : servers)
+        if (server->mMaster < 0)
+        {
+            error = "moravel-arena - The pseudo-terminal is not open.";
+            return 3;
+        }
+    if (servers.empty() || servers.size() != sessions.size())
     {
-        error = "moravel-arena - The pseudo-terminal is not open.";
+        error = "moravel-arena - Every terminal needs its robot.";
         return 3;
     }
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&start]() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    bool peer = false;
     std::vector<char> buffer(4096);
     std::string replies;
+    std::vector<pollfd> fds(servers.size());
+    double waitingSince = -1.0; // when the first robot of the step sent its D
     while (!stop.load())
     {
-        pollfd p{mMaster, POLLIN, 0};
-        const int r = poll(&p, 1, POLL_MS);
+        for (size_t i = 0; i < servers.size(); ++i)
+            fds[i] = pollfd{servers[i]->mMaster, POLLIN, 0};
+        const int r = poll(fds.data(), fds.size(), POLL_MS);
         if (r < 0)
         {
             if (errno == EINTR)
@@ -170,48 +241,29 @@ signed char PtyServer::Serve(FirmwareSession& session, const std::atomic<bool>& 
             error = "moravel-arena - Waiting on the pseudo-terminal failed: " + Errno() + ".";
             return 3;
         }
-        session.AdvanceTo(elapsed());
-        if (r == 0)
+        sessions[0]->AdvanceTo(elapsed());
+        for (size_t i = 0; i < servers.size(); ++i)
+            servers[i]->Handle(fds[i].revents, *sessions[i], gate, static_cast<int>(i), buffer, replies);
+        // Every robot that waits for a step gets its reply once the world
+        // moved; a peer that never sends its D holds the others up only so long.
+        long waitedMs = 0;
+        if (gate && gate->AnyoneWaiting())
         {
-            // Quiet, and no hang-up: somebody holds the slave open.
-            if (!peer)
-            {
-                peer = true;
-                ++mConnections;
-                session.Reconnected();
-            }
-            continue;
+            if (waitingSince < 0.0)
+                waitingSince = elapsed();
+            waitedMs = static_cast<long>((elapsed() - waitingSince) * 1000.0);
         }
-        if (p.revents & POLLIN)
+        while (gate && gate->TryStep(waitedMs))
         {
-            const ssize_t n = read(mMaster, buffer.data(), buffer.size());
-            if (n > 0)
-            {
-                if (!peer)
+            waitingSince = -1.0;
+            waitedMs = 0;
+            for (size_t i = 0; i < servers.size(); ++i)
+                if (sessions[i]->IsHeld())
                 {
-                    peer = true;
-                    ++mConnections;
-                    session.Reconnected();
+                    replies.clear();
+                    sessions[i]->Release(replies);
+                    servers[i]->Deliver(replies);
                 }
-                replies.clear();
-                session.Feed(buffer.data(), static_cast<size_t>(n), replies);
-                if (!replies.empty() && !WriteAll(replies))
-                    tcflush(mMaster, TCOFLUSH); // peer gone or stuck: drop what it did not take
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            // EIO: no slave is open.
-        }
-        if (p.revents & (POLLHUP | POLLERR))
-        {
-            if (peer)
-            {
-                peer = false;
-                tcflush(mMaster, TCIOFLUSH); // nothing of this connection reaches the next one
-            }
-            // The hang-up stays reported until the slave is opened again.
-            poll(nullptr, 0, ABSENT_SLEEP_MS);
         }
     }
     return 0;

@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 class FirmwareSession;
+class LockstepGate;
 
 // The simulated robot's serial line: a pseudo-terminal whose slave side the
 // workbench opens like a serial port. Owns the master descriptor and the
@@ -31,12 +33,26 @@ public:
     // had been closed is a fresh connection (FirmwareSession::Reconnected).
     signed char Serve(FirmwareSession& session, const std::atomic<bool>& stop, std::string& error);
 
+    // The same for several robots in one world: terminal i plays robot i
+    // through sessions[i], all in one thread. In real-time mode the first
+    // session keeps the world's clock; in lockstep mode with a `gate` the
+    // world steps when every connected robot has sent its D.
+    static signed char ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
+                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error);
+
     // Number of fresh connections seen so far.
     long GetConnections() const { return mConnections.load(); }
 
 private:
     bool WriteAll(const std::string& data);
     void RemoveLink();
+    // Handles what poll reported for this terminal.
+    void Handle(short revents, FirmwareSession& session, LockstepGate* gate, int robot, std::vector<char>& buffer,
+                std::string& replies);
+    void Connected(FirmwareSession& session, LockstepGate* gate, int robot);
+    void Deliver(const std::string& replies);
+
+    bool mPeer = false;
 
     int mMaster = -1;
     std::string mSlavePath;

@@ -33,6 +33,8 @@ struct Vec2
         const double c = std::cos(angle), s = std::sin(angle);
         return Vec2(c * x - s * y, s * x + c * y);
     }
+    // This vector turned counter-clockwise by the angle of cosine `c` and sine `s`.
+    Vec2 Turned(double c, double s) const { return Vec2(c * x - s * y, s * x + c * y); }
     static Vec2 FromAngle(double angle) { return Vec2(std::cos(angle), std::sin(angle)); }
 };
 
@@ -44,6 +46,8 @@ struct Pose
 
     // A point given in the body frame (x forward, y left) in world coordinates.
     Vec2 ToWorld(const Vec2& local) const { return position + local.Rotated(heading); }
+    // The same with the heading's cosine and sine known.
+    Vec2 ToWorld(const Vec2& local, double c, double s) const { return position + local.Turned(c, s); }
 };
 
 #endif

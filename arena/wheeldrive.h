@@ -27,6 +27,7 @@ public:
     double GetUnitSpeed() const { return mUnitSpeed; }
     int GetMaxUnits() const { return mMaxUnits; }
 
+    unsigned Phases() const override { return PHASE_PRESTEP | PHASE_MOTION | PHASE_SENSE; }
     void Reset(ArenaRobot& robot) override;
     void PreStep(ArenaRobot& robot, double dt) override;
     void PostMotion(ArenaRobot& robot, const BodyMotion& motion) override;

@@ -11,19 +11,56 @@ void World::SetSize(double width, double height)
     mHeight = height;
 }
 
+void World::BuildIndex(double cellSize)
+{
+    std::vector<Vec2> wallA, wallB, centres;
+    std::vector<double> radii;
+    for (const Wall& w : mWalls)
+    {
+        wallA.push_back(w.a);
+        wallB.push_back(w.b);
+    }
+    for (const Cylinder& c : mCylinders)
+    {
+        centres.push_back(c.centre);
+        radii.push_back(c.radius);
+    }
+    mGrid.Build(wallA, wallB, centres, radii, cellSize);
+    mIndexed = true;
+}
+
 void World::CollectNear(const Vec2& centre, double reach, NearSet& out) const
 {
     out.walls.clear();
     out.cylinders.clear();
-    for (size_t i = 0; i < mWalls.size(); ++i)
-        if (arenageom::PointSegmentDistance(centre, mWalls[i].a, mWalls[i].b) <= reach)
+    out.bodies.clear();
+    if (!mIndexed)
+    {
+        for (size_t i = 0; i < mWalls.size(); ++i)
             out.walls.push_back(static_cast<int>(i));
-    for (size_t i = 0; i < mCylinders.size(); ++i)
+        for (size_t i = 0; i < mCylinders.size(); ++i)
+            out.cylinders.push_back(static_cast<int>(i));
+    }
+    else
+    {
+        // Every object is listed in each cell its surface touches, so the
+        // cells of the square around the centre hold all within reach.
+        mGrid.Near(centre, reach, out.walls, out.cylinders);
+    }
+    // The exact test keeps what really lies within reach.
+    size_t kept = 0;
+    for (int i : out.walls)
+        if (arenageom::PointSegmentDistance(centre, mWalls[i].a, mWalls[i].b) <= reach)
+            out.walls[kept++] = i;
+    out.walls.resize(kept);
+    kept = 0;
+    for (int i : out.cylinders)
     {
         const double r = reach + mCylinders[i].radius;
         if ((mCylinders[i].centre - centre).Length2() <= r * r)
-            out.cylinders.push_back(static_cast<int>(i));
+            out.cylinders[kept++] = i;
     }
+    out.cylinders.resize(kept);
 }
 
 namespace
@@ -65,18 +102,72 @@ bool World::CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const 
         TryWall(mWalls[i], origin, dir, best, hit, found);
     for (int i : near.cylinders)
         TryCylinder(mCylinders[i], origin, dir, best, hit, found);
+    for (const Cylinder& c : near.bodies)
+        TryCylinder(c, origin, dir, best, hit, found);
     return found;
 }
 
-bool World::CastRay(const Vec2& origin, const Vec2& dir, double maxRange, RayHit& hit) const
+bool World::CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const std::vector<Cylinder>& bodies,
+                    RayHit& hit) const
 {
     double best = maxRange;
     bool found = false;
-    for (const Wall& w : mWalls)
-        TryWall(w, origin, dir, best, hit, found);
-    for (const Cylinder& c : mCylinders)
+    if (mIndexed)
+    {
+        // The cells along the ray hold every object it can meet.
+        mGrid.Along(origin, origin + dir * maxRange, [&](int entry) {
+            if (entry >= 0)
+                TryWall(mWalls[entry], origin, dir, best, hit, found);
+            else
+                TryCylinder(mCylinders[-1 - entry], origin, dir, best, hit, found);
+            return false;
+        });
+    }
+    else
+    {
+        for (const Wall& w : mWalls)
+            TryWall(w, origin, dir, best, hit, found);
+        for (const Cylinder& c : mCylinders)
+            TryCylinder(c, origin, dir, best, hit, found);
+    }
+    for (const Cylinder& c : bodies)
         TryCylinder(c, origin, dir, best, hit, found);
     return found;
+}
+
+void World::CastFan(const Vec2& origin, const Vec2* dirs, int count, double maxRange, const NearSet& near,
+                    RayHit* hits, bool* found) const
+{
+    const Vec2& ahead = dirs[count / 2];
+    double best[8];
+    const int n = count < 8 ? count : 8;
+    for (int k = 0; k < n; ++k)
+    {
+        best[k] = maxRange;
+        found[k] = false;
+    }
+    for (int i : near.walls)
+    {
+        const Wall& w = mWalls[i];
+        if ((w.a - origin).Dot(ahead) < 0.0 && (w.b - origin).Dot(ahead) < 0.0)
+            continue;
+        if (arenageom::PointSegmentDistance(origin, w.a, w.b) > maxRange)
+            continue;
+        for (int k = 0; k < n; ++k)
+            TryWall(w, origin, dirs[k], best[k], hits[k], found[k]);
+    }
+    auto tryDisc = [&](const Cylinder& c) {
+        const Vec2 to = c.centre - origin;
+        const double reach = maxRange + c.radius;
+        if (to.Dot(ahead) < -c.radius || to.Length2() > reach * reach)
+            return;
+        for (int k = 0; k < n; ++k)
+            TryCylinder(c, origin, dirs[k], best[k], hits[k], found[k]);
+    };
+    for (int i : near.cylinders)
+        tryDisc(mCylinders[i]);
+    for (const Cylinder& c : near.bodies)
+        tryDisc(c);
 }
 
 bool World::IsBlocked(const Vec2& a, const Vec2& b) const
@@ -87,11 +178,19 @@ bool World::IsBlocked(const Vec2& a, const Vec2& b) const
         return false;
     const Vec2 dir = d * (1.0 / len);
     double t;
-    for (const Wall& w : mWalls)
-        if (arenageom::RaySegment(a, dir, w.a, w.b, len, t))
+    auto blocks = [&](int entry) {
+        if (entry >= 0)
+            return arenageom::RaySegment(a, dir, mWalls[entry].a, mWalls[entry].b, len, t);
+        const Cylinder& c = mCylinders[-1 - entry];
+        return arenageom::RayCircle(a, dir, c.centre, c.radius, len, t);
+    };
+    if (mIndexed)
+        return mGrid.Along(a, b, blocks);
+    for (size_t i = 0; i < mWalls.size(); ++i)
+        if (blocks(static_cast<int>(i)))
             return true;
-    for (const Cylinder& c : mCylinders)
-        if (arenageom::RayCircle(a, dir, c.centre, c.radius, len, t))
+    for (size_t i = 0; i < mCylinders.size(); ++i)
+        if (blocks(-1 - static_cast<int>(i)))
             return true;
     return false;
 }
@@ -103,6 +202,8 @@ double World::Sweep(const Vec2& start, const Vec2& delta, double radius, const N
         s = std::min(s, arenageom::SweepDiscSegment(start, delta, radius, mWalls[i].a, mWalls[i].b));
     for (int i : near.cylinders)
         s = std::min(s, arenageom::SweepDiscCircle(start, delta, radius, mCylinders[i].centre, mCylinders[i].radius));
+    for (const Cylinder& c : near.bodies)
+        s = std::min(s, arenageom::SweepDiscCircle(start, delta, radius, c.centre, c.radius));
     return s;
 }
 

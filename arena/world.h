@@ -3,7 +3,14 @@
 
 #include <vector>
 
+#include "arena/obstaclegrid.h"
 #include "arena/vec2.h"
+
+enum RobotKind
+{
+    ROBOT_KHEPERA = 0,
+    ROBOT_KOALA = 1
+};
 
 // Surface colours of walls and obstacles: white reflects infrared fully,
 // dark about half as much.
@@ -48,6 +55,13 @@ struct FloorPatch
     double grey = 0.5;
 };
 
+// A further robot of the world ("robot" line): where it starts and what it is.
+struct RobotPlacement
+{
+    Pose start;
+    RobotKind kind = ROBOT_KHEPERA;
+};
+
 // What a ray met first.
 struct RayHit
 {
@@ -58,23 +72,42 @@ struct RayHit
 };
 
 // Indices of the walls and cylinders near a point, so that a robot's sensors
-// and motion only test what they can reach.
+// and motion only test what they can reach, and the bodies of the other
+// robots there (discs that sensors see and bodies hit like cylinders).
 struct NearSet
 {
     std::vector<int> walls;
     std::vector<int> cylinders;
+    std::vector<Cylinder> bodies;
 };
 
-// The static 2D world: walls, cylindrical obstacles, point lights, the floor
-// and the robot's start pose. Lengths are millimetres, x to the right, y up.
+// The static 2D world: walls, cylindrical obstacles, point lights, the floor,
+// the first robot's start pose and further robots. Lengths are millimetres,
+// x to the right, y up. BuildIndex puts the walls and cylinders into a grid;
+// from then on the queries near a point and along a line cost the same
+// however many objects the world holds (adding an object drops the index,
+// and the queries then test every object).
 class World
 {
 public:
     World() = default;
 
     void SetSize(double width, double height);
-    void AddWall(const Wall& wall) { mWalls.push_back(wall); }
-    void AddCylinder(const Cylinder& cylinder) { mCylinders.push_back(cylinder); }
+    void AddWall(const Wall& wall)
+    {
+        mWalls.push_back(wall);
+        mIndexed = false;
+    }
+    void AddCylinder(const Cylinder& cylinder)
+    {
+        mCylinders.push_back(cylinder);
+        mIndexed = false;
+    }
+    void AddRobot(const RobotPlacement& robot) { mRobots.push_back(robot); }
+    // Indexes the walls and cylinders in cells of `cellSize` mm.
+    void BuildIndex(double cellSize = DEFAULT_CELL);
+    bool IsIndexed() const { return mIndexed; }
+    static constexpr double DEFAULT_CELL = 100.0;
     void AddLight(const Light& light) { mLights.push_back(light); }
     void AddFloorPatch(const FloorPatch& patch) { mPatches.push_back(patch); }
     void SetFloorGrey(double grey) { mFloorGrey = grey; }
@@ -86,18 +119,28 @@ public:
     const std::vector<Cylinder>& GetCylinders() const { return mCylinders; }
     const std::vector<Light>& GetLights() const { return mLights; }
     const Pose& GetStart() const { return mStart; }
+    // The robots after the first, in the order of the file.
+    const std::vector<RobotPlacement>& GetRobots() const { return mRobots; }
 
     // Walls and cylinders whose surface lies within `reach` of `centre`.
     void CollectNear(const Vec2& centre, double reach, NearSet& out) const;
 
-    // Nearest surface along the ray within `maxRange`, among `near` only or all objects.
+    // Nearest surface along the ray within `maxRange`, among `near` only, or
+    // among all objects and `bodies`.
     bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const NearSet& near, RayHit& hit) const;
-    bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, RayHit& hit) const;
+    bool CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const std::vector<Cylinder>& bodies,
+                 RayHit& hit) const;
+    // CastRay among `near` for a fan of `count` (at most 8) rays from one
+    // origin, all within 90 degrees of the middle ray: objects beyond
+    // maxRange of the origin or wholly behind it are dropped once for all
+    // rays. found[k] tells whether ray k met anything, hits[k] what.
+    void CastFan(const Vec2& origin, const Vec2* dirs, int count, double maxRange, const NearSet& near, RayHit* hits,
+                 bool* found) const;
 
     // True when a wall or cylinder cuts the straight line from a to b.
     bool IsBlocked(const Vec2& a, const Vec2& b) const;
 
-    // Fraction of `delta` a disc can travel from `start` before touching one of `near`.
+    // Fraction of `delta` a disc can travel from `start` before touching one of `near` (bodies included).
     double Sweep(const Vec2& start, const Vec2& delta, double radius, const NearSet& near) const;
 
     // True when a disc at `centre` overlaps a wall or cylinder.
@@ -118,6 +161,9 @@ private:
     std::vector<FloorPatch> mPatches;
     double mFloorGrey = 0.5;
     Pose mStart;
+    std::vector<RobotPlacement> mRobots;
+    ObstacleGrid mGrid;
+    bool mIndexed = false;
 };
 
 #endif

@@ -11,6 +11,9 @@
 //   floor GREY                    floor brightness, 0 black ... 1 white (default 0.5)
 //   patch X1 Y1 X2 Y2 GREY        a rectangle of floor with its own brightness
 //   start X Y HEADING             the robot's start pose (required, once)
+//   robot X Y HEADING [khepera|koala]  one more robot, with its own serial
+//                                 line (default khepera); robot 0 is the
+//                                 start line's, these follow as 1, 2, ...
 //
 // Colours default to white. Numbers must be finite and within +-10^7; radii
 // and sizes positive; the start must lie inside the size. Files above 1 MB
@@ -24,6 +27,8 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "arena/arena.h"
 
 namespace
 {
@@ -254,9 +259,25 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
                 haveStart = true;
             }
         }
+        else if (key == "robot")
+        {
+            double x, y, heading;
+            RobotPlacement robot;
+            ok = p.Expect(3, 4, "robot X Y HEADING [khepera|koala]", error) && p.Number(1, x, error) &&
+                 p.Number(2, y, error) && p.Number(3, heading, error);
+            if (ok && p.Count() == 4 && !RobotKindFromName(tokens[4], robot.kind))
+                ok = p.Fail("robot \"" + tokens[4] + "\" must be khepera or koala", error);
+            if (ok)
+            {
+                robot.start.position = Vec2(x, y);
+                robot.start.heading = std::remainder(heading, 360.0) * PI / 180.0;
+                result.AddRobot(robot);
+            }
+        }
         else
         {
-            ok = p.Fail("unknown item \"" + key + "\"; expected size, wall, box, cylinder, light, floor, patch or start",
+            ok = p.Fail("unknown item \"" + key +
+                            "\"; expected size, wall, box, cylinder, light, floor, patch, start or robot",
                         error);
         }
         if (!ok)
@@ -268,12 +289,21 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
                 " line; every world needs \"size W H\" and \"start X Y HEADING\".";
         return 3;
     }
-    const Vec2& s = result.GetStart().position;
-    if (s.x < 0.0 || s.y < 0.0 || s.x > result.GetWidth() || s.y > result.GetHeight())
+    auto outside = [&result](const Vec2& s) {
+        return s.x < 0.0 || s.y < 0.0 || s.x > result.GetWidth() || s.y > result.GetHeight();
+    };
+    if (outside(result.GetStart().position))
     {
         error = "moravel-arena - \"" + sourceName + "\": the start lies outside the size of the arena.";
         return 3;
     }
+    for (size_t i = 0; i < result.GetRobots().size(); ++i)
+        if (outside(result.GetRobots()[i].start.position))
+        {
+            error = "moravel-arena - \"" + sourceName + "\": robot " + std::to_string(i + 1) +
+                    " starts outside the size of the arena.";
+            return 3;
+        }
     world = std::move(result);
     return 0;
 }
@@ -290,5 +320,8 @@ const char* WorldFormatHelp()
            "  light X Y [POWER]              a point light, POWER 1 = a 50 W lamp\n"
            "  floor GREY                     floor brightness 0 (black) ... 1 (white)\n"
            "  patch X1 Y1 X2 Y2 GREY         a floor rectangle with its own brightness\n"
-           "  start X Y HEADING              the robot's start pose (required)\n";
+           "  start X Y HEADING              the robot's start pose (required)\n"
+           "  robot X Y HEADING [KIND]       one more robot (khepera or koala, default\n"
+           "                                 khepera), numbered 1, 2, ... after the\n"
+           "                                 start's robot 0; each gets its own terminal\n";
 }

@@ -4,7 +4,9 @@
 //  2. control cycles per second through the firmware in-process (D, E and N
 //     as command lines and replies), the arena's own cost of a cycle;
 //  3. the same cycle through the pseudo-terminal from a raw client, the cost
-//     of the serial line without the workbench's link on top.
+//     of the serial line without the workbench's link on top;
+//  4. the step time of one world with 1, 2, 5 and 10 robots, which grows in
+//     proportion to the robots (they see and hit each other).
 // Every 400 cycles (a 40 s epoch) the robot is put back at its start.
 // Usage: arena_bench [seconds per figure, default 2]
 #include <algorithm>
@@ -207,6 +209,62 @@ void BenchPty(double seconds)
         std::printf("pty cycles from a raw client:    %10.0f cycles/s (D, E, N over the terminal; 400-cycle epoch in %.3f s)\n",
                     cycles / elapsed, 400.0 * elapsed / cycles);
 }
+// A 2 x 2 m box with 40 cylinders and `robots` Kheperas on a grid.
+std::unique_ptr<Arena> MakeCrowd(int robots)
+{
+    std::string text = "size 2000 2000\nbox 0 0 2000 2000\n";
+    for (int i = 0; i < 40; ++i)
+        text += "cylinder " + std::to_string(100 + (i % 8) * 250) + " " + std::to_string(200 + (i / 8) * 400) +
+                " 20\n";
+    for (int i = 0; i < robots; ++i)
+    {
+        const std::string x = std::to_string(225 + (i % 4) * 500), y = std::to_string(400 + (i / 4) * 400);
+        text += (i == 0 ? "start " : "robot ") + x + " " + y + " " + std::to_string(i * 37) + "\n";
+    }
+    World world;
+    std::string error;
+    std::unique_ptr<Arena> arena;
+    if (WorldLoader::Parse(text, "crowd", world, error) != 0 ||
+        Arena::Create(world, "crowd", ROBOT_KHEPERA, 1, arena, error) != 0)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    return arena;
+}
+
+void BenchRobots(double seconds)
+{
+    double single = 0;
+    for (int robots : {1, 2, 5, 10})
+    {
+        std::unique_ptr<Arena> arena = MakeCrowd(robots);
+        if (!arena)
+            return;
+        int ir[8];
+        long steps = 0;
+        const Clock::time_point start = Clock::now();
+        double elapsed = 0;
+        while ((elapsed = Since(start)) < seconds / 4)
+            for (int k = 0; k < 100; ++k, ++steps)
+            {
+                for (int r = 0; r < robots; ++r)
+                {
+                    RobotDevices& dev = arena->GetRobot(r).Devices();
+                    if (steps % 400 == 0)
+                        arena->ResetPose(r);
+                    for (int i = 0; i < 8; ++i)
+                        ir[i] = dev.proximity[i]->GetReading();
+                    int l, rr;
+                    Reflex(ir, l, rr);
+                    dev.drive->SetSpeed(l, rr);
+                }
+                arena->Step(0.1);
+            }
+        const double us = 1e6 * elapsed / steps;
+        if (robots == 1)
+            single = us;
+        std::printf("world step with %2d robot%s:     %8.2f us, %.2f us per robot (%.2f x one robot's step)\n",
+                    robots, robots == 1 ? " " : "s", us, us / robots, us / single);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,5 +276,6 @@ int main(int argc, char** argv)
     BenchSteps(seconds);
     BenchFirmware(seconds);
     BenchPty(seconds);
+    BenchRobots(seconds);
     return 0;
 }

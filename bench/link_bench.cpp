@@ -1,12 +1,19 @@
-// Speed of a full control cycle through the workbench's serial link against
-// the moravel-arena program in lockstep mode: a Khepera with its basic
-// protocol on a SerialPort, the "Infrared Braitenberg" experiment and a
-// random perceptron, running the cycles an evaluation runs (ProcessNNOutput,
-// ReadSensors, SetNNInput, Compute, ComputeFitness), with the ten reflex
-// cycles at the start of every 400-cycle epoch. Printed: control cycles per
-// second (goal at least 2,000) and the time one 400-cycle epoch takes.
+// Speed of a full control cycle through the workbench's links to the
+// simulated arena: a Khepera with its basic protocol, the "Infrared
+// Braitenberg" experiment and a random perceptron, running the cycles an
+// evaluation runs (ProcessNNOutput, ReadSensors, SetNNInput, Compute,
+// ComputeFitness), with the ten reflex cycles at the start of every 400-cycle
+// epoch. Measured in one run, side by side:
+//  - the Serial Port link against the moravel-arena program in lockstep mode
+//    over its pseudo-terminal (cycles per second, the bytes of a cycle, the
+//    context switches of both processes per cycle);
+//  - a real Khepera's limit at 115,200 bit/s for those bytes (8N2: 11 bits
+//    a byte), the reference the pseudo-terminal is compared with;
+//  - the "Simulated arena" link with the same world and seed, in-process.
+// bench/link_bench.sh adds the system calls per cycle (counted by strace).
 //
-// Usage: link_bench [seconds, default 3] [world, default the shipped default]
+// Usage: link_bench [--cycles N] [--pty-only] [seconds, default 3] [world]
+//   --cycles N  run exactly N cycles (whole epochs) instead of for a time
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,12 +23,14 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/init.h>
 
 #include "comm/serialport.h"
+#include "comm/simulatedarena.h"
 #include "exp/kheperaexperiment.h"
 #include "ga/genome.h"
 #include "nn/inncontext.h"
@@ -113,6 +122,7 @@ public:
         }
         return true;
     }
+    pid_t Pid() const { return mPid; }
     ~ArenaProcess()
     {
         if (mPid > 0)
@@ -128,12 +138,148 @@ private:
     pid_t mPid = -1;
     int mOut = -1;
 };
+// A link that counts the bytes that cross it, around the real one.
+class CountingLink : public CommLink
+{
+public:
+    explicit CountingLink(CommLink& inner) : mInner(inner) {}
+    wxString GetXMLName() override { return mInner.GetXMLName(); }
+    signed char Connect() override
+    {
+        const signed char r = mInner.Connect();
+        mConnected = mInner.GetConnected();
+        return r;
+    }
+    signed char Disconnect() override
+    {
+        const signed char r = mInner.Disconnect();
+        mConnected = mInner.GetConnected();
+        return r;
+    }
+    signed char SendBuffer(const unsigned char* buffer, unsigned short length) override
+    {
+        bytes += length;
+        return mInner.SendBuffer(buffer, length);
+    }
+    signed char SendString(const wxString& string) override
+    {
+        bytes += string.length();
+        return mInner.SendString(string);
+    }
+    signed char ReceiveBuffer(unsigned char* buffer, unsigned short length) override
+    {
+        const signed char r = mInner.ReceiveBuffer(buffer, length);
+        bytes += r == 0 ? length : 0;
+        return r;
+    }
+    signed char ReceiveString(wxString& string) override
+    {
+        const signed char r = mInner.ReceiveString(string);
+        bytes += r == 0 ? string.length() : 0;
+        return r;
+    }
+    signed char Synchronize() override { return mInner.Synchronize(); }
+    long long bytes = 0;
+
+private:
+    CommLink& mInner;
+};
+
+// Voluntary and involuntary context switches of a process so far.
+long ContextSwitches(pid_t pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return 0;
+    long total = 0, value = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &value) == 1 ||
+            std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &value) == 1)
+            total += value;
+    std::fclose(f);
+    return total;
+}
+
+long OwnContextSwitches()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+struct RunResult
+{
+    bool ok = false;
+    long cycles = 0;
+    double seconds = 0;
+    double fitness = 0;
+    long long bytes = 0;
+};
+
+// The evaluation's cycles through `link` for `seconds`, or exactly `fixedCycles`.
+RunResult RunCycles(CommLink& link, double seconds, long fixedCycles)
+{
+    RunResult result;
+    CountingLink counting(link);
+    Khepera robot;
+    robot.SetCommLink(&counting);
+    robot.Initialize();
+    KheperaExperiment experiment;
+    experiment.SetRobot(&robot);
+    if (robot.Connect() != 0 || experiment.InitRobot() != 0)
+        return result;
+    RandomTools::Init(1);
+    BenchContext context;
+    PerceptronFactory factory(&context);
+    Genome genome(factory.GetGenomeLength(), 0, 0);
+    std::unique_ptr<NeuralNetwork> network(factory.Create(&genome));
+    experiment.SetNeuralNetwork(network.get());
+    network->AllocActivityStorage(EPOCH_CYCLES);
+    counting.bytes = 0;
+    const Clock::time_point start = Clock::now();
+    while (fixedCycles > 0 ? result.cycles < fixedCycles : Since(start) < seconds)
+    {
+        for (unsigned short step = 0; step < REFLEX_CYCLES; ++step)
+            experiment.InitEpoch(step);
+        experiment.InitNeuralNetwork(network.get());
+        for (int j = 0; j < EPOCH_CYCLES; ++j)
+        {
+            network->SetCurrentCycle((unsigned short)j);
+            experiment.ProcessNNOutput();
+            experiment.ReadSensors();
+            experiment.SetNNInput();
+            network->Compute();
+            result.fitness += experiment.ComputeFitness();
+            ++result.cycles;
+        }
+    }
+    result.seconds = Since(start);
+    result.bytes = counting.bytes;
+    experiment.SetNeuralNetwork(nullptr);
+    robot.Disconnect();
+    result.ok = true;
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    const std::string world = argc > 2 ? argv[2] : "";
+    long fixedCycles = 0;
+    bool ptyOnly = false;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--cycles" && i + 1 < argc)
+            fixedCycles = std::atol(argv[++i]);
+        else if (arg == "--pty-only")
+            ptyOnly = true;
+        else
+            rest.push_back(arg);
+    }
+    const double seconds = rest.size() > 0 ? std::atof(rest[0].c_str()) : 3.0;
+    const std::string world = rest.size() > 1 ? rest[1] : "";
     wxInitializer wx;
     CountingSink sink;
     SetStatusSink(&sink);
@@ -144,6 +290,7 @@ int main(int argc, char** argv)
     const std::string dir = dirTemplate;
     const std::string link = dir + "/khepera";
     int status = 0;
+    RunResult pty;
     {
         ArenaProcess arena;
         if (!arena.Start(link, world))
@@ -155,62 +302,54 @@ int main(int argc, char** argv)
         {
             SerialPort port;
             port.SetCommPort(wxString::FromUTF8(link.c_str()));
-            Khepera robot;
-            robot.SetCommLink(&port);
-            robot.Initialize();
-            KheperaExperiment experiment;
-            experiment.SetRobot(&robot);
-            if (robot.Connect() != 0 || experiment.InitRobot() != 0)
+            const long switchesBefore = OwnContextSwitches() + ContextSwitches(arena.Pid());
+            pty = RunCycles(port, seconds, fixedCycles);
+            const long switches = OwnContextSwitches() + ContextSwitches(arena.Pid()) - switchesBefore;
+            if (!pty.ok)
             {
                 std::fprintf(stderr, "link_bench: couldn't connect to the arena\n");
                 status = 1;
             }
             else
             {
-                RandomTools::Init(1);
-                BenchContext context;
-                PerceptronFactory factory(&context);
-                Genome genome(factory.GetGenomeLength(), 0, 0);
-                std::unique_ptr<NeuralNetwork> network(factory.Create(&genome));
-                experiment.SetNeuralNetwork(network.get());
-                network->AllocActivityStorage(EPOCH_CYCLES);
-
-                long cycles = 0;
-                double fitness = 0.0;
-                const Clock::time_point start = Clock::now();
-                while (Since(start) < seconds)
-                {
-                    for (unsigned short step = 0; step < REFLEX_CYCLES; ++step)
-                        experiment.InitEpoch(step);
-                    experiment.InitNeuralNetwork(network.get());
-                    for (int j = 0; j < EPOCH_CYCLES; ++j)
-                    {
-                        network->SetCurrentCycle((unsigned short)j);
-                        experiment.ProcessNNOutput();
-                        experiment.ReadSensors();
-                        experiment.SetNNInput();
-                        network->Compute();
-                        fitness += experiment.ComputeFitness();
-                        ++cycles;
-                    }
-                }
-                const double elapsed = Since(start);
-                experiment.SetNeuralNetwork(nullptr);
-                robot.Disconnect();
-                const double rate = cycles / elapsed;
-                std::printf("link: %ld control cycles (with %d reflex cycles per %d) in %.2f s\n", cycles,
-                            REFLEX_CYCLES, EPOCH_CYCLES, elapsed);
-                std::printf("link: %.0f control cycles per second (goal 2000), a %d-cycle epoch in %.3f s, "
-                            "%.0f times real time at 100 ms per cycle\n",
-                            rate, EPOCH_CYCLES, (EPOCH_CYCLES + REFLEX_CYCLES) / rate, rate * 0.1);
-                std::printf("link: mean fitness per cycle %.3f, %ld error lines\n", fitness / cycles, sink.errors);
-                if (sink.errors > 0)
-                    status = 1;
+                const double rate = pty.cycles / pty.seconds;
+                const double bytesPerCycle = double(pty.bytes) / pty.cycles;
+                const double baudLimit = 115200.0 / 11.0 / bytesPerCycle;
+                std::printf("link: %ld control cycles (with %d reflex cycles per %d) in %.2f s\n", pty.cycles,
+                            REFLEX_CYCLES, EPOCH_CYCLES, pty.seconds);
+                std::printf("pseudo-terminal:  %8.0f cycles/s, a %d-cycle epoch in %.3f s, %.1f context switches "
+                            "per cycle (both processes)\n",
+                            rate, EPOCH_CYCLES, (EPOCH_CYCLES + REFLEX_CYCLES) / rate, double(switches) / pty.cycles);
+                std::printf("real Khepera:     %8.0f cycles/s at 115200 bit/s for the %.1f bytes of a cycle; the "
+                            "pseudo-terminal is %.1f x that\n",
+                            baudLimit, bytesPerCycle, rate / baudLimit);
+                std::printf("link: mean fitness per cycle %.3f, %ld error lines\n", pty.fitness / pty.cycles,
+                            sink.errors);
             }
         }
     }
     unlink(link.c_str());
     rmdir(dir.c_str());
+    if (status == 0 && !ptyOnly)
+    {
+        SimulatedArena simulated;
+        if (!world.empty())
+            simulated.SetWorld(wxString::FromUTF8(world.c_str()));
+        const RunResult in = RunCycles(simulated, seconds, fixedCycles);
+        if (!in.ok)
+        {
+            std::fprintf(stderr, "link_bench: couldn't connect to the simulated arena\n");
+            status = 1;
+        }
+        else
+        {
+            const double rate = in.cycles / in.seconds;
+            std::printf("in-process arena: %8.0f cycles/s, %.1f x the pseudo-terminal (mean fitness per cycle %.3f)\n",
+                        rate, rate / (pty.cycles / pty.seconds), in.fitness / in.cycles);
+        }
+    }
+    if (sink.errors > 0)
+        status = 1;
     SetStatusSink(nullptr);
     return status;
 }

@@ -12,6 +12,8 @@ constexpr int COMMLINK_ID_SERIALPORT = FourCC("Seri");
 constexpr int COMMLINK_ID_BLUETOOTH = FourCC("BluT");
 constexpr int COMMLINK_ID_WEBOTS = FourCC("Webo");
 constexpr int COMMLINK_ID_TCPIP = FourCC("TcpI");
+// Not one of the robot links: the simulated arena inside the workbench.
+constexpr int COMMLINK_ID_SIMARENA = FourCC("SimA");
 
 // The registry of link classes (filled by Register::RegisterCommLinks). Every
 // link it creates carries its registry id; the caller owns it. The index of a

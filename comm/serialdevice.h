@@ -95,6 +95,11 @@ public:
     // Waits, at most the write time-out of what is queued, until the output
     // queued so far has gone out. False when it did not within that time.
     bool Drain();
+    // True unless nothing was written since the device last delivered input:
+    // a robot answers a command only after its last byte arrived, so after a
+    // reply nothing of ours can still be on its way, and a Drain would only
+    // cost a system call.
+    bool MayHaveOutput() const;
     // Discards what is waiting in the input and output queues.
     bool Purge();
     // Closes the device. False when closing reported an error; the handle is

@@ -120,6 +120,7 @@ struct SerialDevice::State
     unsigned char readAhead[READ_AHEAD_SIZE];
     size_t readStart = 0;
     size_t readEnd = 0;
+    bool mayHaveOutput = false;
 
     State() { std::memset(&settings, 0, sizeof settings); }
     ~State() { CloseFd(); }
@@ -134,6 +135,7 @@ struct SerialDevice::State
         int result = close(fd); // the descriptor is released even when close fails
         fd = -1;
         haveSettings = false;
+        mayHaveOutput = false;
         readStart = readEnd = 0;
         return result == 0 || errno == EINTR;
     }
@@ -358,6 +360,7 @@ long SerialDevice::Read(unsigned char* buffer, size_t length)
         ssize_t n = read(s.fd, s.readAhead, sizeof s.readAhead);
         if (n > 0)
         {
+            s.mayHaveOutput = false;
             s.readStart = 0;
             s.readEnd = (size_t)n;
             got += s.TakeReadAhead(buffer + got, length - got);
@@ -385,6 +388,7 @@ long SerialDevice::Write(const unsigned char* buffer, size_t length)
         Clock::now() + std::chrono::milliseconds((unsigned long long)s.timeouts.writePerByteMs * length +
                                                  s.timeouts.writeTotalMs);
     size_t done = 0;
+    s.mayHaveOutput = s.mayHaveOutput || length > 0;
     while (done < length)
     {
         ssize_t n = write(s.fd, buffer + done, length - done);
@@ -426,6 +430,8 @@ bool SerialDevice::Drain()
     int queued = 0;
     if (ioctl(s.fd, TIOCOUTQ, &queued) != 0)
         return true; // no queue to watch
+    if (queued == 0)
+        s.mayHaveOutput = false;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds((unsigned long long)s.timeouts.writePerByteMs * (unsigned)queued +
                                                  s.timeouts.writeTotalMs);
@@ -437,7 +443,13 @@ bool SerialDevice::Drain()
         if (ioctl(s.fd, TIOCOUTQ, &queued) != 0)
             return false;
     }
+    s.mayHaveOutput = false;
     return true;
+}
+
+bool SerialDevice::MayHaveOutput() const
+{
+    return IsOpen() && mState->mayHaveOutput;
 }
 
 bool SerialDevice::Purge()
@@ -446,6 +458,7 @@ bool SerialDevice::Purge()
         return false;
     State& s = *mState;
     s.readStart = s.readEnd = 0;
+    s.mayHaveOutput = false;
     return tcflush(s.fd, TCIOFLUSH) == 0;
 }
 

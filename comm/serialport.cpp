@@ -5,6 +5,7 @@
 
 #include <wx/arrstr.h>
 
+#include "comm/bytetext.h"
 #include "utils/ithread.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
@@ -31,29 +32,6 @@ const long DISCARD_LIMIT = INPUT_QUEUE_SIZE;
 
 const unsigned int DIALOG_BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200, 230400};
 const unsigned int DEFAULT_BAUD_RATE = 57600;
-
-// Bytes to text and back, one character per byte, so that any byte a robot
-// sends survives (text received from a device is not necessarily valid UTF-8).
-wxString BytesToString(const char* bytes, size_t length)
-{
-    wxString text;
-    text.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-        text.append(1, wxUniChar((unsigned int)(unsigned char)bytes[i]));
-    return text;
-}
-
-std::string StringToBytes(const wxString& text)
-{
-    std::string bytes;
-    bytes.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        wxUniChar c = *it;
-        bytes.push_back(c.GetValue() < 256 ? (char)(unsigned char)c.GetValue() : '?');
-    }
-    return bytes;
-}
 
 void ReportInvalid(const char* attribute, long value, const char* allowed, long kept)
 {
@@ -184,9 +162,11 @@ signed char SerialPort::SendString(const wxString& string)
         return 1;
     if (string.empty())
         return 2;
-    // The previous command goes out completely before the next one starts.
-    mDevice.Drain();
-    std::string bytes = StringToBytes(string);
+    // The previous command goes out completely before the next one starts;
+    // after its reply there is nothing left to wait for.
+    if (mDevice.MayHaveOutput())
+        mDevice.Drain();
+    std::string bytes = TextToBytes(string);
     if (mDevice.Write((const unsigned char*)bytes.data(), bytes.size()) != (long)bytes.size())
         return 3;
     return 0;
@@ -254,7 +234,7 @@ signed char SerialPort::ReceiveString(wxString& string)
     if (line[stored - 1] == '\n')
     {
         line[stored] = '\0';
-        string = BytesToString((const char*)line, stored);
+        string = BytesToText((const char*)line, stored);
         return 0;
     }
     StatusLine("SerialPort - ReceiveString - Couldn't receive string (no end of line).");

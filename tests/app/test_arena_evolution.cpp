@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "comm/serialport.h"
+#include "comm/simulatedarena.h"
 #include "exp/kheperaexperiment.h"
 #include "ga/genome.h"
 #include "ga/individual.h"
@@ -188,19 +190,30 @@ double CycleFitness(double speedLeft, double speedRight, double motorScale)
 class ArenaEvolutionTest : public ::testing::Test
 {
 protected:
+    // The run over the pseudo-terminal to moravel-arena, or with `inProcess`
+    // over the "Simulated arena" link with the same world, seed and step.
     void SetUpRun(unsigned seed, unsigned short populationSize, unsigned short generations, unsigned lifetime,
-                  unsigned short epochs)
+                  unsigned short epochs, bool inProcess = false, const wxString& outputName = "run")
     {
         Register::RegisterAll();
-        link = std::string(dir.File("khepera").utf8_str());
-        arena.reset(new ArenaProcess(link, seed));
-        ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
-        output = dir.File("run");
+        output = dir.File(outputName);
         ASSERT_TRUE(wxMkdir(output));
         settings.reset(new ModelSettings(&listener, output));
-        SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
-        ASSERT_TRUE(port);
-        port->SetCommPort(wxString::FromUTF8(link.c_str()));
+        if (inProcess)
+        {
+            SimulatedArena* simulated = new SimulatedArena();
+            simulated->SetSeed(seed);
+            settings->SetCommLink(simulated);
+        }
+        else
+        {
+            link = std::string(dir.File("khepera").utf8_str());
+            arena.reset(new ArenaProcess(link, seed));
+            ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
+            SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
+            ASSERT_TRUE(port);
+            port->SetCommPort(wxString::FromUTF8(link.c_str()));
+        }
         ASSERT_TRUE(dynamic_cast<Khepera*>(settings->GetRobot()));
         ASSERT_TRUE(dynamic_cast<KheperaExperiment*>(settings->GetExperiment()));
         evo.reset(new EvoModel(settings.get()));
@@ -216,11 +229,14 @@ protected:
         evo->NewPopulation(populationSize);
     }
 
-    void TearDown() override
+    void TearDown() override { EndRun(); }
+
+    void EndRun()
     {
         if (evo)
             evo->Stop();
         listener.evoModel = nullptr;
+        listener.stopped = 0;
         evo.reset();
         settings.reset();
         arena.reset();
@@ -414,3 +430,36 @@ TEST_P(ArenaEvolutionSeeds, TheBestFitnessRisesFromTheFirstToTheLastGeneration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaEvolutionSeeds, ::testing::Values(1u, 2u, 3u));
+
+// The in-process link plays the same firmware on the same world: a run through
+// it scores every epoch of every individual exactly as the same run over the
+// pseudo-terminal does.
+TEST_F(ArenaEvolutionTest, TheInProcessArenaScoresEveryEpochAsThePseudoTerminalDoes)
+{
+    const unsigned seed = 4;
+    std::vector<std::vector<std::vector<double>>> logs[2];
+    for (int inProcess = 0; inProcess < 2; ++inProcess)
+    {
+        SetUpRun(seed, 6, 2, 5, 2, inProcess == 1, inProcess ? "inprocess" : "pty");
+        if (HasFatalFailure())
+            return;
+        RunToEnd();
+        ASSERT_TRUE(status.Has("Evolution finished.")) << status.Dump();
+        EXPECT_TRUE(ErrorLines().empty()) << status.Dump();
+        for (int g = 0; g < 2; ++g)
+            logs[inProcess].push_back(Records(Out(wxString::Format("generation%d.log", g))));
+        EndRun();
+        status.Clear();
+    }
+    ASSERT_EQ(2u, logs[1].size());
+    std::set<double> distinct;
+    for (int g = 0; g < 2; ++g)
+    {
+        ASSERT_EQ(6u, logs[1][g].size());
+        // "k cycles0 cycles1 fitness0 fitness1 fitness", as written.
+        EXPECT_EQ(logs[0][g], logs[1][g]) << "generation " << g;
+        for (const std::vector<double>& row : logs[1][g])
+            distinct.insert(row[3]);
+    }
+    EXPECT_GT(distinct.size(), 3u) << "the individuals should not all score alike";
+}

@@ -11,6 +11,7 @@
 #include "app/register.h"
 #include "app/settingsfile.h"
 #include "comm/serialport.h"
+#include "comm/simulatedarena.h"
 #include "exp/kheperaexperiment.h"
 #include "nn/neuralnetworkfactory.h"
 #include "robot/khepera.h"
@@ -21,16 +22,24 @@
 namespace
 {
 const char* const SHIPPED = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance.iconf";
-}
+const char* const SHIPPED_INPROCESS = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance-inprocess.iconf";
 
-TEST(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatTheProgramSaves)
+// The program's own objects, ready to load a settings file into.
+class ArenaEvolutionSettings : public ::testing::Test
 {
-    Register::RegisterAll();
+protected:
+    ArenaEvolutionSettings() { Register::RegisterAll(); }
+
     CaptureStatus status;
     TempDir dir;
     wxEvtHandler controller;
-    ModelSettings settings(&controller, dir.Path());
-    EvoModel evo(&settings);
+    ModelSettings settings{&controller, dir.Path()};
+    EvoModel evo{&settings};
+};
+} // namespace
+
+TEST_F(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatTheProgramSaves)
+{
     // Start from choices the file must change.
     evo.SetEvoMode(NORMAL);
     evo.SetNumGenerations(3);
@@ -61,4 +70,31 @@ TEST(ArenaEvolutionSettings, TheShippedFileSelectsTheArenaKheperaAndIsWhatThePro
     const std::string shipped = TempDir::Read(SHIPPED);
     ASSERT_FALSE(shipped.empty());
     EXPECT_EQ(shipped, TempDir::Read(saved));
+}
+
+// The twin runs the same evolution on the arena inside the workbench: the same
+// world, seed and step as the example script gives moravel-arena.
+TEST_F(ArenaEvolutionSettings, TheInProcessTwinDiffersOnlyInItsLink)
+{
+    status.Clear();
+    ASSERT_EQ(SETTINGS_OK, SettingsFile::Load(SHIPPED_INPROCESS, &settings, &evo)) << status.Dump();
+    EXPECT_FALSE(status.Contains("keep")) << status.Dump();
+    SimulatedArena* arena = dynamic_cast<SimulatedArena*>(settings.GetCommLink());
+    ASSERT_TRUE(arena);
+    EXPECT_EQ("default", arena->GetWorld());
+    EXPECT_EQ(1u, arena->GetSeed());
+    EXPECT_EQ(100, arena->GetStepMs());
+    EXPECT_TRUE(arena->GetLockstep());
+
+    const wxString saved = dir.File("saved.iconf");
+    ASSERT_TRUE(SettingsFile::Save(saved, &settings, &evo));
+    EXPECT_EQ(TempDir::Read(SHIPPED_INPROCESS), TempDir::Read(saved));
+
+    // Everything but the link element is the pseudo-terminal example's.
+    auto withoutLink = [](std::string text) {
+        const size_t from = text.find("<commlink-");
+        const size_t to = text.find("<robot-");
+        return text.erase(from, to - from);
+    };
+    EXPECT_EQ(withoutLink(TempDir::Read(SHIPPED)), withoutLink(TempDir::Read(SHIPPED_INPROCESS)));
 }

@@ -47,6 +47,8 @@ const Row LINKS[] = {
     {FourCC("BluT"), "Bluetooth", "commlink-bluetooth"},
     {FourCC("Webo"), "Webots", "commlink-webots"},
     {FourCC("TcpI"), "TCP/IP", "commlink-tcpip"},
+    // After every robot link, so that their indices never move.
+    {FourCC("SimA"), "Simulated arena", "commlink-simarena"},
 };
 const Row ROBOTS[] = {
     {FourCC("Khep"), "Khepera", "robot-khepera"},

@@ -135,6 +135,33 @@ TEST(ArenaProgramTest, PrintsItsTerminalServesItAndEndsCleanlyOnSigterm)
     EXPECT_NE(0, lstat(link.c_str(), &st)) << "the link is removed at the end";
 }
 
+TEST(ArenaProgramTest, EveryRobotOfTheWorldGetsItsOwnTerminalAndLink)
+{
+    TempDir dir;
+    const wxString world = dir.File("two.world");
+    ASSERT_TRUE(TempDir::Write(world, "size 1000 1000\nbox 0 0 1000 1000\nstart 200 500 0\nrobot 800 500 180 koala\n"));
+    const std::string first = std::string(dir.File("first").utf8_str());
+    const std::string second = std::string(dir.File("second").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--world", std::string(world.utf8_str()), "--link", first, "--link",
+                        second});
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Khepera on /dev/pts/", "\n"));
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Koala 1 on /dev/pts/", "\n"));
+    EXPECT_EQ("moravel-arena: linked as " + first + "\n", arena.OutLine());
+    EXPECT_EQ("moravel-arena: linked as " + second + "\n", arena.OutLine());
+    {
+        PtyClient khepera, koala;
+        ASSERT_TRUE(khepera.Open(first));
+        ASSERT_TRUE(koala.Open(second));
+        EXPECT_TRUE(IsReadingReply(khepera.Exchange("N\n"), "n", 8));
+        EXPECT_TRUE(IsReadingReply(koala.Exchange("N\n"), "n", 16));
+        ASSERT_TRUE(khepera.Send("D,10,10\n") && koala.Send("D,10,10\n"));
+        EXPECT_EQ("d\r\n", khepera.ReadLine());
+        EXPECT_EQ("d\r\n", koala.ReadLine());
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+}
+
 TEST(ArenaProgramTest, AKoalaIsAnnouncedAsSuch)
 {
     ArenaProcess arena({"--robot", "koala"});
@@ -185,5 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStartCase{"MissingWorld", {"--world", "/nonexistent/x.world"}, 1,
                                    "\"/nonexistent/x.world\""},
                       BadStartCase{"KoalaInTheCorridor", {"--robot", "koala", "--world", "corridor"}, 1,
-                                   "does not fit"}),
+                                   "does not fit"},
+                      BadStartCase{"MoreLinksThanRobots", {"--link", "/tmp/a", "--link", "/tmp/b"}, 2,
+                                   "2 --link paths for 1 robot"}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "arena/ambientlightsensor.h"
+#include "arena/arenanoise.h"
 #include "arena/floorsensor.h"
 #include "arena/irproximitysensor.h"
 #include "arena/linearcamera.h"
@@ -38,6 +39,37 @@ TEST(IrSensorTest, DarkSurfacesAndSmallCylindersReadLessThanAWhiteWall)
     EXPECT_LT(small, 0.7 * white);
     EXPECT_GT(small, 100.0);
     EXPECT_NEAR(white, large, 0.1 * white) << "a large cylinder is nearly flat";
+}
+
+TEST(ArenaNoiseTest, TheGaussianHasItsMomentsAndItsTails)
+{
+    // The ziggurat's fast path, its wedges and its tail together must give a
+    // standard normal: moments, the share beyond 1, 2 and 3 deviations, and
+    // the same sequence again for the same seed.
+    ArenaNoise noise(11);
+    const int n = 400000;
+    double sum = 0, sum2 = 0, sum4 = 0;
+    int beyond[3] = {0, 0, 0};
+    double first = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = noise.Gaussian();
+        if (i == 0)
+            first = g;
+        sum += g;
+        sum2 += g * g;
+        sum4 += g * g * g * g;
+        for (int k = 0; k < 3; ++k)
+            beyond[k] += std::fabs(g) > k + 1;
+    }
+    EXPECT_NEAR(0.0, sum / n, 0.01);
+    EXPECT_NEAR(1.0, sum2 / n, 0.01);
+    EXPECT_NEAR(3.0, sum4 / n, 0.06); // kurtosis of the normal
+    EXPECT_NEAR(0.3173, double(beyond[0]) / n, 0.003);
+    EXPECT_NEAR(0.0455, double(beyond[1]) / n, 0.0012);
+    EXPECT_NEAR(0.0027, double(beyond[2]) / n, 0.0003);
+    noise.Reseed(11);
+    EXPECT_EQ(first, noise.Gaussian());
 }
 
 TEST(IrSensorTest, NoiseIsSeededAboutTenPercentPlusAFewUnits)

@@ -1,4 +1,6 @@
 // World files: the shipped arenas, the format and every refusal of bad input.
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "arena/arena.h"
@@ -166,4 +168,56 @@ TEST(ShippedWorldsTest, TheCorridorIsAbout10CmWideAllRound)
     // Midpoints of the four corridor legs are 5 cm from both walls.
     for (const Vec2& p : {Vec2(400, 50), Vec2(400, 450), Vec2(50, 250), Vec2(750, 250)})
         EXPECT_NEAR(50.0, world.Clearance(p), 1e-9) << p.x << "," << p.y;
+}
+
+// The grid index must find exactly what testing every object finds: near
+// sets, light occlusion and long rays in a world of many objects, including
+// walls that cross many cells and a light outside the walls.
+TEST(WorldIndexTest, FindsWhatTestingEveryObjectFinds)
+{
+    World plain;
+    plain.SetSize(3000, 2000);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> ux(0, 3000), uy(0, 2000), ur(5, 60);
+    for (int i = 0; i < 300; ++i)
+        plain.AddCylinder(Cylinder{Vec2(ux(rng), uy(rng)), ur(rng), SURFACE_WHITE});
+    for (int i = 0; i < 15; ++i)
+        plain.AddWall(Wall{Vec2(ux(rng), uy(rng)), Vec2(ux(rng), uy(rng)), SURFACE_DARK});
+    plain.AddWall(Wall{Vec2(0, 0), Vec2(3000, 0), SURFACE_WHITE});
+    World indexed = plain;
+    indexed.BuildIndex(100.0);
+    ASSERT_TRUE(indexed.IsIndexed());
+    ASSERT_FALSE(plain.IsIndexed());
+
+    int blocked = 0, hits = 0;
+    for (int q = 0; q < 2000; ++q)
+    {
+        const Vec2 p(ux(rng), uy(rng));
+        const double reach = ur(rng) * 3;
+        NearSet a, b;
+        plain.CollectNear(p, reach, a);
+        indexed.CollectNear(p, reach, b);
+        ASSERT_EQ(a.walls, b.walls) << q;
+        ASSERT_EQ(a.cylinders, b.cylinders) << q;
+
+        const Vec2 to = q % 10 == 0 ? Vec2(-500, 2500) : p + Vec2(ux(rng) - 1500, uy(rng) - 1000) * 0.3;
+        const bool isBlocked = plain.IsBlocked(p, to);
+        ASSERT_EQ(isBlocked, indexed.IsBlocked(p, to)) << q;
+        blocked += isBlocked;
+
+        const double angle = ux(rng);
+        RayHit ha, hb;
+        const std::vector<Cylinder> noBodies;
+        const bool fa = plain.CastRay(p, Vec2::FromAngle(angle), 3000, noBodies, ha);
+        ASSERT_EQ(fa, indexed.CastRay(p, Vec2::FromAngle(angle), 3000, noBodies, hb)) << q;
+        if (fa)
+        {
+            EXPECT_DOUBLE_EQ(ha.distance, hb.distance) << q;
+            ++hits;
+        }
+    }
+    // Both outcomes occurred often enough for the comparison to mean something.
+    EXPECT_GT(blocked, 200);
+    EXPECT_LT(blocked, 1800);
+    EXPECT_GT(hits, 200);
 }

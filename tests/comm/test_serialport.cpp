@@ -482,3 +482,37 @@ TEST_F(SerialPortPtyTest, TheRobotSideReadsCommandsLineByLine)
     mPty.ReleaseSlave();
     EXPECT_FALSE(mPty.PeerOpen());
 }
+
+// A command is drained before the next one only while it may still be on its
+// way: after the robot's reply nothing of it is left, so the send needs no
+// wait (and no system call for one). The bytes on the line stay the same.
+TEST_F(SerialPortPtyTest, ARepliedCommandLeavesNothingToDrainBeforeTheNext)
+{
+    SerialDevice device;
+    ASSERT_TRUE(device.Open(mPty.SlavePath()));
+    ASSERT_TRUE(device.FetchLineSettings());
+    ASSERT_TRUE(device.ApplyLineSettings(SerialLineSettings()));
+    ASSERT_TRUE(device.SetTimeouts(FastTimeouts()));
+    EXPECT_FALSE(device.MayHaveOutput());
+
+    const unsigned char command[] = {'E', '\n'};
+    ASSERT_EQ(2, device.Write(command, 2));
+    EXPECT_TRUE(device.MayHaveOutput());
+    std::string got;
+    ASSERT_TRUE(mPty.ReadExactly(2, got, 1000));
+    EXPECT_EQ("E\n", got);
+    ASSERT_TRUE(mPty.Write("e,0,0\r\n"));
+    unsigned char reply[7];
+    long n = 0;
+    for (int i = 0; i < 200 && n == 0; ++i)
+        n = device.Read(reply, sizeof reply);
+    ASSERT_GT(n, 0);
+    EXPECT_FALSE(device.MayHaveOutput()) << "the reply shows the command went out";
+
+    ASSERT_EQ(2, device.Write(command, 2));
+    EXPECT_TRUE(device.MayHaveOutput());
+    EXPECT_TRUE(device.Drain());
+    EXPECT_FALSE(device.MayHaveOutput()) << "a finished drain leaves nothing queued";
+    ASSERT_TRUE(mPty.ReadExactly(2, got, 1000));
+    EXPECT_EQ("E\n", got);
+}

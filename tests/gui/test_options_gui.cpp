@@ -9,12 +9,14 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "comm/commlinkfactory.h"
+#include "comm/simulatedarena.h"
 #include "controllerfixture.h"
 #include "exp/experimentfactory.h"
 #include "exp/mirabelexperiment.h"
 #include "ga/genome.h"
 #include "ga/population.h"
 #include "nn/neuralnetworkfactory.h"
+#include "robot/robot.h"
 #include "robot/robotfactory.h"
 
 namespace
@@ -25,7 +27,8 @@ namespace
 // appear in the menus in these relative positions.
 const int kRobotTable[] = {FourCC("Khep"), FourCC("Koal"), FourCC("Dumm"),
                            FourCC("Sky2"), FourCC("Gldr"), FourCC("Mrbl")};
-const int kLinkTable[] = {FourCC("Seri"), FourCC("BluT"), FourCC("Webo"), FourCC("TcpI")};
+// The robot links, then the in-process simulated arena after all of them.
+const int kLinkTable[] = {FourCC("Seri"), FourCC("BluT"), FourCC("Webo"), FourCC("TcpI"), FourCC("SimA")};
 
 struct ItemState
 {
@@ -392,4 +395,33 @@ TEST_F(RobotChangeTest, AfterLoadingARobotTheExperimentMenuFollowsIt)
     EXPECT_EQ(settings->GetExperiment(), experiment);
     ASSERT_TRUE(HandleQueuedEvents());
     EXPECT_FALSE(LogText().Contains("selected.")) << LogText();
+}
+
+// The in-process arena is chosen like any link: its item in the
+// Communication menu installs it, asks its questions through the prompts,
+// says what it set and moves the tick.
+TEST_F(OptionsGuiTest, ChoosingTheSimulatedArenaAsksForItsOptionsAndTicksIt)
+{
+    const int simulated = FourCC("SimA");
+    unsigned int index = 0;
+    ASSERT_TRUE(CommLinkFactory::mEngine.GetIndexByID(simulated, index));
+    const int item = ID_MENU_OPTIONS_COMMLINK_FIRST + (int)index;
+    // World "empty" (the shipped worlds in name order: corridor, default,
+    // empty), seed 9, step 40 ms, lockstep.
+    mPrompt.Answer(ScriptedPrompt::CHOICE, 2)
+        .Answer(ScriptedPrompt::NUMBER, 9)
+        .Answer(ScriptedPrompt::NUMBER, 40)
+        .Answer(ScriptedPrompt::MESSAGE, wxYES);
+    Log()->Clear();
+    Choose(item);
+    SimulatedArena* link = dynamic_cast<SimulatedArena*>(mController->GetModelSettings()->GetCommLink());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ("empty", link->GetWorld());
+    EXPECT_EQ(9u, link->GetSeed());
+    EXPECT_EQ(40, link->GetStepMs());
+    EXPECT_TRUE(link->GetLockstep());
+    EXPECT_EQ(mController->GetModelSettings()->GetRobot()->GetCommLink(), link) << "the robot talks through it";
+    EXPECT_TRUE(mController->GetMenuBar()->IsChecked(item));
+    EXPECT_EQ(1, TickedCount(ID_MENU_OPTIONS_COMMLINK_FIRST, (int)CommLinkFactory::GetNumTypes()));
+    EXPECT_TRUE(LogText().Contains("SimulatedArena - World set to \"empty\".")) << LogText();
 }
