@@ -1,13 +1,13 @@
 #include "app/batchmode.h"
 
 #include <wx/datetime.h>
-#include <wx/ffile.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
 
 #include "app/ibatchhost.h"
+#include "utils/filenames.h"
+#include "utils/filewriter.h"
 #include "utils/statusline.h"
 
 namespace
@@ -30,12 +30,51 @@ wxString BatchMode::NextOutputDirectory(const wxString& settingsPath)
 {
     // A plain file of the name is in the way just as a directory is: it
     // could never be created, and the experiment would be skipped forever.
-    for (unsigned long n = 0;; ++n)
+    return FirstFreeNumberedName(settingsPath);
+}
+
+bool BatchMode::ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records)
+{
+    wxTextFile file;
+    bool opened = false;
     {
-        wxString candidate = settingsPath + wxString::Format("%lu", n);
-        if (!wxFileName::Exists(candidate, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
-            return candidate;
+        wxLogNull quiet;
+        opened = FindControlCharacter(path) == wxString::npos && wxFileExists(path) && file.Open(path);
     }
+    if (!opened)
+        return false;
+    const size_t count = file.GetLineCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const wxString line = file.GetLine(i);
+        BatchRecord record;
+        record.settingsPath = line;
+        const size_t control = FindControlCharacter(line);
+        if (control != wxString::npos)
+        {
+            // The file functions would read the name only up to a NUL.
+            record.outcome = BATCH_BAD_NAME;
+            StatusLine(wxString::Format("BatchMode - Line %lu of", (unsigned long)(i + 1)) + QuotedPath(path) +
+                       wxString::Format(" holds a control character at position %lu, skipped:",
+                                        (unsigned long)(control + 1)) +
+                       QuotedPath(ShowControlCharacters(line)));
+        }
+        else if (wxFileExists(line))
+        {
+            record.outcome = BATCH_CANCELLED; // until its turn comes
+            StatusLine("Added Experiment " + line);
+        }
+        else
+        {
+            record.outcome = BATCH_MISSING;
+            // The last line is reported in other words.
+            const bool last = i + 1 == count;
+            StatusLine("The file" + QuotedPath(line) + (last ? " doesn't exist " : " doesn't seem to exist "));
+        }
+        records.push_back(record);
+    }
+    file.Close();
+    return true;
 }
 
 void BatchMode::LoadBatchFile(const wxString& path)
@@ -49,46 +88,23 @@ void BatchMode::LoadBatchFile(const wxString& path)
     mRecordIndex.clear();
     mRecords.clear();
 
-    wxTextFile file;
-    bool opened = false;
+    if (!ReadBatchFile(path, mRecords))
     {
-        wxLogNull quiet;
-        opened = wxFileExists(path) && file.Open(path);
-    }
-    if (!opened)
-    {
-        StatusLine("Couldn't open file" + QuotedPath(path) + " for reading.");
+        StatusLine("Couldn't open file" + QuotedPath(ShowControlCharacters(path)) + " for reading.");
     }
     else
     {
         mActive = true;
         OpenLog(LogPath(path));
         WriteLog("Log started at " + Now() + "\n");
-        const size_t count = file.GetLineCount();
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < mRecords.size(); ++i)
         {
-            const wxString line = file.GetLine(i);
-            BatchRecord record;
-            record.settingsPath = line;
-            if (wxFileExists(line))
-            {
-                record.outcome = BATCH_CANCELLED; // until its turn comes
-                mRecords.push_back(record);
-                mPending.push_back(line);
-                mRecordIndex.push_back(mRecords.size() - 1);
-                StatusLine("Added Experiment " + line);
-                WriteLog("Added Experiment " + line + "\n");
-            }
-            else
-            {
-                record.outcome = BATCH_MISSING;
-                mRecords.push_back(record);
-                // The last line is reported in other words.
-                const bool last = i + 1 == count;
-                StatusLine("The file" + QuotedPath(line) + (last ? " doesn't exist " : " doesn't seem to exist "));
-            }
+            if (mRecords[i].outcome != BATCH_CANCELLED)
+                continue;
+            mPending.push_back(mRecords[i].settingsPath);
+            mRecordIndex.push_back(i);
+            WriteLog("Added Experiment " + mRecords[i].settingsPath + "\n");
         }
-        file.Close();
     }
 
     StatusLine("End of batchFile");
@@ -108,6 +124,17 @@ void BatchMode::RunNextExperiment()
 
         const wxString settings = mPending.front();
         const wxString directory = NextOutputDirectory(settings);
+        if (directory.empty())
+        {
+            StatusLine("BatchMode - No free output directory for" + QuotedPath(settings) +
+                       wxString::Format(": the numbers 0 to %lu are all taken. Move earlier runs away to run it.",
+                                        FREE_NAME_LIMIT - 1));
+            WriteLog(Now() + "ER No free output directory for " + settings + "\n");
+            SetOutcome(BATCH_NO_DIRECTORY, wxString());
+            mPending.pop_front();
+            mRecordIndex.pop_front();
+            continue;
+        }
         bool created = false;
         {
             wxLogNull quiet;
@@ -213,13 +240,8 @@ void BatchMode::SetOutcome(BatchOutcome outcome, const wxString& outputDirectory
 
 void BatchMode::OpenLog(const wxString& path)
 {
-    std::unique_ptr<wxFFile> log = std::make_unique<wxFFile>();
-    bool opened = false;
-    {
-        wxLogNull quiet;
-        opened = log->Open(path, "a");
-    }
-    if (opened)
+    std::unique_ptr<AppendingFile> log = std::make_unique<AppendingFile>();
+    if (log->Open(path))
         mLog = std::move(log);
     else
         StatusLine("BatchMode - Couldn't open the batch log" + QuotedPath(path) + " for appending.");
@@ -229,7 +251,8 @@ void BatchMode::CloseLog()
 {
     if (!mLog)
         return;
-    mLog->Close();
+    if (!mLog->Close())
+        ReportLogFailure();
     mLog.reset();
 }
 
@@ -237,8 +260,18 @@ void BatchMode::WriteLog(const wxString& text)
 {
     if (!mLog)
         return;
-    // Flushed line by line: the log tells what happened even when the
+    // Written line by line: the log tells what happened even when the
     // program ends abruptly.
-    mLog->Write(text);
-    mLog->Flush();
+    if (mLog->Write(text) && mLog->Flush())
+        return;
+    ReportLogFailure();
+    mLog.reset();
+}
+
+void BatchMode::ReportLogFailure()
+{
+    // The runs go on: their own files say what became of them.
+    StatusLineErr("BatchMode - Couldn't write the batch log" + QuotedPath(mLog->GetPath()) + ": " +
+                      mLog->GetErrorText() + ". It is not written any further.",
+                  1);
 }

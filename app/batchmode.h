@@ -7,13 +7,14 @@
 
 #include <wx/string.h>
 
+class AppendingFile;
 class IBatchHost;
-class wxFFile;
 
 // What became of one line of a batch file.
 enum BatchOutcome
 {
     BATCH_MISSING,      // no file of that name when the batch was read
+    BATCH_BAD_NAME,     // the line holds a control character
     BATCH_NO_DIRECTORY, // its output directory could not be created
     BATCH_NOT_LOADED,   // its settings could not be loaded
     BATCH_NOT_STARTED,  // the evolution did not start
@@ -39,7 +40,10 @@ struct BatchRecord
 // NotifyExperimentFinished. The batch is active from LoadBatchFile until the
 // list is exhausted or StopBatch.
 //
-// Additions to the plain procedure: a settings file that cannot be loaded,
+// Additions to the plain procedure: a line holding a control character (a
+// NUL would make "x.iconf\0junk" pass for x.iconf) is refused and names
+// its line; the search for a free output directory is bounded, and a name
+// that has none is skipped; a settings file that cannot be loaded,
 // and an evolution that does not start, are skipped (with an "ER" line in
 // the batch log) instead of running with whatever settings are current or
 // waiting for a run that never comes; when the batch ends, the host's own
@@ -79,8 +83,15 @@ public:
     void SetPauseMs(unsigned long ms) { mPauseMs = ms; }
 
     // `settingsPath` with the smallest number n >= 0 appended for which
-    // nothing of that name exists yet.
+    // nothing of that name exists yet; empty when none of the numbers up to
+    // FREE_NAME_LIMIT is free or the path holds a control character.
     static wxString NextOutputDirectory(const wxString& settingsPath);
+
+    // Reads the lines of a batch file into `records`: a line naming an
+    // existing file is BATCH_CANCELLED (to run when its turn comes), others
+    // are BATCH_MISSING or BATCH_BAD_NAME. Every line is reported on the
+    // status line as it is read. False when the file cannot be read.
+    static bool ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records);
     // The batch log of `batchPath`.
     static wxString LogPath(const wxString& batchPath) { return batchPath + ".log"; }
 
@@ -90,6 +101,7 @@ private:
     void OpenLog(const wxString& path);
     void CloseLog();
     void WriteLog(const wxString& text);
+    void ReportLogFailure();
     // The record of the running (first pending) experiment.
     void SetOutcome(BatchOutcome outcome, const wxString& outputDirectory);
 
@@ -100,7 +112,7 @@ private:
     // mPending[i] belongs to mRecords[mRecordIndex[i]].
     std::deque<size_t> mRecordIndex;
     std::vector<BatchRecord> mRecords;
-    std::unique_ptr<wxFFile> mLog;
+    std::unique_ptr<AppendingFile> mLog;
 };
 
 #endif

@@ -323,6 +323,11 @@ void EvoModel::Evolve()
             DeleteObserver(mLogger.get());
         mLogger.reset(new Logger(OutputFile("evorun.log"), this));
         AddObserver(mLogger.get());
+        if (EndRunOnWriteFailure(mLogger->GetFailure()))
+        {
+            PostEvolutionStopped();
+            return;
+        }
         if (generation == 0)
         {
             const signed char code = mPopulation->SaveToDisk(OutputFile("000.pop"));
@@ -353,6 +358,8 @@ void EvoModel::Evolve()
 
         code = mPopulation->Evaluate(this, experiment, mResume);
         mPopulation->DeleteObserver(mPopLogger.get());
+        mPopLogger->Close();
+        const wxString generationLogFailure = mPopLogger->GetFailure();
         mPopLogger.reset();
         if (code != 0)
         {
@@ -361,6 +368,11 @@ void EvoModel::Evolve()
                 StatusLineErr("Fatal error during evaluation of population.", code);
             break;
         }
+        wxString genomeLogFailure;
+        mNNFactory->TakeLogFailure(genomeLogFailure);
+        const bool generationLogFailed = EndRunOnWriteFailure(generationLogFailure);
+        if (EndRunOnWriteFailure(genomeLogFailure) || generationLogFailed)
+            break;
 
         StatusLine(wxString::Format("Average fitness: %.3f, max fitness: %.3f.",
                                     (double)mPopulation->GetAvgFitness(), (double)mPopulation->GetMaxFitness()));
@@ -371,10 +383,17 @@ void EvoModel::Evolve()
         mResume = false;
         SetChanged();
         NotifyObservers();
+        if (EndRunOnWriteFailure(mLogger ? mLogger->GetFailure() : wxString()))
+            break;
 
-        code = mPopulation->SaveBestIndividual(OutputFile(wxString::Format("best%03d.ind", (int)generation)));
+        const wxString bestFile = OutputFile(wxString::Format("best%03d.ind", (int)generation));
+        code = mPopulation->SaveBestIndividual(bestFile);
         if (code != 0)
+        {
             StatusLineErr("Couldn't save best individual!", code);
+            EndRunOnWriteFailure(QuotedPath(bestFile));
+            break;
+        }
 
         if (!ContinueRun())
         {
@@ -437,11 +456,25 @@ void EvoModel::Evolve()
     {
         DisconnectRobot();
         DeleteObservers();
+        if (mLogger)
+        {
+            const bool reported = mLogger->HasFailed();
+            if (!mLogger->Close() && !reported)
+                EndRunOnWriteFailure(mLogger->GetFailure());
+        }
         mLogger.reset();
         StatusLine("Evolution finished.");
     }
     NotifyView();
     PostEvolutionStopped();
+}
+
+bool EvoModel::EndRunOnWriteFailure(const wxString& failure)
+{
+    if (failure.empty())
+        return false;
+    StatusLineErr("Fatal error: couldn't write" + failure + ".", 1);
+    return true;
 }
 
 void EvoModel::TestPopulation()
@@ -500,9 +533,10 @@ void EvoModel::TestIndividual()
             code = mTestIndividual->Evaluate(this, experiment, nullptr, &activityFile);
             if (code > 0)
                 StatusLineErr("Fatal error during test.", code);
-            // No network, no embedded interface or settings that allow no
-            // epoch: every further test would fail the same way at once.
-            if (code >= 10 && code <= 12)
+            // No network, no embedded interface, settings that allow no
+            // epoch or an activity file that cannot be written: every
+            // further test would fail the same way at once.
+            if (code >= 10 && code <= Individual::ERR_ACTIVITY_FILE)
                 break;
             if (code != 0)
                 continue;

@@ -230,6 +230,11 @@ private:
     bool ReplacePopulation(Population* population);
     void DisconnectRobot();
     wxString OutputFile(const wxString& name) const;
+    // A file of the run that could not be written ends the run, since the
+    // run's files would no longer tell what happened: with a non-empty
+    // `failure` (" \"path\" (reason)") writes the fatal error line and
+    // returns true.
+    bool EndRunOnWriteFailure(const wxString& failure);
 
     std::atomic<EvoMode> mEvoMode;
     unsigned int mSeed;

@@ -4,8 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include <wx/filefn.h>
-#include <wx/log.h>
 
 #include "app/evomodel.h"
 #include "app/modelsettings.h"
@@ -367,28 +365,14 @@ bool SettingsFile::Save(const wxString& path, ModelSettings* modelSettings, EvoM
 {
     if (!modelSettings || !evoModel || path.empty())
         return false;
-    // Written beside the file first, so that a failing write cannot leave a
-    // truncated file in the place of a good one.
-    const wxString partial = path + ".part";
-    bool ok = false;
-    {
-        XMLSaver saver(partial);
-        saver.SaveObject(modelSettings);
-        saver.SaveObject(evoModel);
-        ok = saver.Ok();
-        saver.Close();
-    }
-    if (ok)
-    {
-        wxLogNull quiet;
-        ok = wxRenameFile(partial, path, true);
-    }
+    // The saver writes beside the file and replaces it only when complete,
+    // so a failing write cannot leave a truncated file in the place of a
+    // good one.
+    XMLSaver saver(path);
+    saver.SaveObject(modelSettings);
+    saver.SaveObject(evoModel);
+    const bool ok = saver.Close();
     if (!ok)
-    {
-        wxLogNull quiet;
-        if (wxFileExists(partial))
-            wxRemoveFile(partial);
-        StatusLine("SettingsFile - Couldn't save settings to" + QuotedPath(path) + ".");
-    }
+        StatusLineErr("SettingsFile - Couldn't save settings to" + QuotedPath(path) + ".", 1);
     return ok;
 }

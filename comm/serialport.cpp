@@ -8,6 +8,7 @@
 #include "comm/bytetext.h"
 #include "utils/ithread.h"
 #include "utils/prompt.h"
+#include "utils/filenames.h"
 #include "utils/statusline.h"
 #include "utils/xml/xmlattribute.h"
 #include "utils/xml/xmlelement.h"
@@ -317,6 +318,9 @@ void SerialPort::Load(XMLElement* element, XMLLoader* loader)
         XMLElement::ReportMissing(element, "port");
     else if (port.empty())
         StatusLine("SerialPort - Empty value for attribute port, keeping" + QuotedPath(mPort) + ".");
+    else if (FindControlCharacter(port) != wxString::npos)
+        StatusLine("SerialPort - The value" + QuotedPath(ShowControlCharacters(port)) +
+                   " for attribute port holds a control character, keeping" + QuotedPath(mPort) + ".");
     else
         mPort = port;
 

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include "utils/filenames.h"
 #include "utils/statusline.h"
 
 namespace
@@ -113,6 +114,13 @@ void TimeSeriesData::Clear()
 signed char TimeSeriesData::LoadFromDisk(const wxString& filename)
 {
     Clear();
+    if (FindControlCharacter(filename) != wxString::npos)
+    {
+        // The file functions would read the name only up to a NUL.
+        StatusLine("TimeSeriesExperiment - The data file name" + QuotedPath(ShowControlCharacters(filename)) +
+                   " holds a control character, not loaded.");
+        return 1;
+    }
     wxTextFile file;
     {
         wxLogNull quiet;

@@ -4,14 +4,13 @@
 
 #include <wx/brush.h>
 #include <wx/dc.h>
-#include <wx/ffile.h>
-#include <wx/log.h>
 #include <wx/pen.h>
 
 #include "exp/ievolutionsettings.h"
 #include "nn/neuralnetwork.h"
 #include "nn/spiking/spikingnn.h"
 #include "robot/dummy.h"
+#include "utils/filewriter.h"
 #include "utils/logger.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
@@ -346,14 +345,11 @@ void TimeSeriesExperiment::ApplyEvolutionSettings()
 
 signed char TimeSeriesExperiment::SaveEpoch(wxString& filename)
 {
-    wxFFile file;
+    ReplacingFile file;
+    if (!file.Open(filename, ReplacingFile::NO_SYNC))
     {
-        wxLogNull quiet;
-        if (!file.Open(filename, "w"))
-        {
-            StatusLine("TimeSeriesExperiment - Couldn't open file" + QuotedPath(filename) + " for writing.");
-            return 1;
-        }
+        StatusLine("TimeSeriesExperiment - Couldn't open file" + QuotedPath(filename) + " for writing.");
+        return 1;
     }
     std::lock_guard<std::mutex> lock(mMutex);
     const unsigned short length = mData.GetSetLength();
@@ -376,9 +372,12 @@ signed char TimeSeriesExperiment::SaveEpoch(wxString& filename)
         text << "\n";
     }
     text << "End of log\n\n";
-    if (!file.Write(text) || !file.Close())
+    file.Write(text);
+    if (!file.Commit())
     {
-        StatusLine("TimeSeriesExperiment - Couldn't write file" + QuotedPath(filename) + ".");
+        StatusLineErr("TimeSeriesExperiment - Couldn't write file" + QuotedPath(filename) + ": " +
+                          file.GetErrorText() + ".",
+                      1);
         return 1;
     }
     return 0;

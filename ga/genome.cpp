@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include <wx/file.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
 
 #include "ga/parsedecimal.h"
+#include "utils/filewriter.h"
 #include "utils/randomtools.h"
 #include "utils/statusline.h"
 
@@ -108,9 +108,9 @@ signed char Genome::DecodeFloat(float& value, unsigned short start, unsigned sho
     return 0;
 }
 
-signed char Genome::WriteToFile(wxFile* file) const
+signed char Genome::WriteToFile(FileWriter* file) const
 {
-    if (!file || !file->IsOpened())
+    if (!file || !file->Ok())
         return 1;
     std::string line = std::to_string(mLength) + " ";
     line.reserve(line.size() + 4 * (size_t)mLength + 1);
@@ -120,8 +120,7 @@ signed char Genome::WriteToFile(wxFile* file) const
         line += ' ';
     }
     line += '\n';
-    wxLogNull noLog;
-    return file->Write(line.data(), line.size()) == line.size() ? 0 : 1;
+    return file->Write(line) ? 0 : 1;
 }
 
 Genome* Genome::ReadFromFile(wxTextFile* file, unsigned short curGenomeLength)

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-class wxFile;
+class FileWriter;
 class wxTextFile;
 
 // A bit string stored one bit per byte. Bytes are normally 0 or 1; a value
@@ -49,7 +49,7 @@ public:
 
     // Writes the genome line: the length, a blank, each byte as "%d " and a
     // line feed. Returns 0, or 1 when there is no file or the write fails.
-    signed char WriteToFile(wxFile* file) const;
+    signed char WriteToFile(FileWriter* file) const;
 
     // Reads one genome line. The line read is the file's current line
     // (wxTextFile::GetCurrentLine(), 0 right after opening); afterwards the

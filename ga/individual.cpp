@@ -1,6 +1,5 @@
 #include "ga/individual.h"
 
-#include <wx/file.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
 
@@ -12,6 +11,7 @@
 #include "nn/neuralnetwork.h"
 #include "nn/neuralnetworkfactory.h"
 #include "robot/robot.h"
+#include "utils/filewriter.h"
 #include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
@@ -130,16 +130,16 @@ void Individual::SetEpochResult(unsigned short epoch, unsigned short cycles, flo
 
 signed char Individual::SaveToDisk(wxString path) const
 {
-    wxLogNull noLog;
-    wxFile file;
-    if (!file.Create(path, true))
+    ReplacingFile file;
+    if (!file.Open(path, ReplacingFile::SYNC))
     {
         StatusLine("Individual - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
     }
-    if (WriteToFile(&file) != 0 || !file.Close())
+    const bool written = WriteToFile(&file) == 0;
+    if (!file.Commit() || !written)
     {
-        StatusLine("Individual - Error while writing file" + QuotedPath(path) + ".");
+        StatusLineErr("Individual - Error while writing file" + QuotedPath(path) + ": " + file.GetErrorText() + ".", 1);
         return 1;
     }
     return 0;
@@ -162,7 +162,7 @@ Individual* Individual::LoadFromDisk(wxString path, unsigned short genomeLength)
     return ReadFromFile(&file, genomeLength);
 }
 
-signed char Individual::WriteToFile(wxFile* file) const
+signed char Individual::WriteToFile(FileWriter* file) const
 {
     if (!mGenome)
         return 1;
@@ -279,8 +279,11 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
             ReleaseNetwork(experiment, network);
             return -1;
         }
-        if (nnSavename)
-            network->SaveActivity(*nnSavename);
+        if (nnSavename && network->SaveActivity(*nnSavename) != 0)
+        {
+            ReleaseNetwork(experiment, network);
+            return ERR_ACTIVITY_FILE;
+        }
 
         // Normalised by the time lived: cycle x T / t cycles is what the
         // individual would have run in its whole lifetime at its actual pace.

@@ -11,7 +11,7 @@ class Experiment;
 class IEvaluationContext;
 class Logger;
 class Population;
-class wxFile;
+class FileWriter;
 class wxTextFile;
 
 // A genome with the results of its last evaluation: the mean fitness and,
@@ -22,14 +22,16 @@ class wxTextFile;
 // 10 the factory built no network from the genome; 11 the experiment has no
 // embedded-network interface; 12 the settings allow no epoch (cycle time 0,
 // more than 65535 cycles per epoch, a cycle time beyond 65535 ms for a board,
-// or no experiment or factory); any other positive value comes from the
-// experiment.
+// or no experiment or factory); 13 the neural-activity file could not be
+// written; any other positive value comes from the experiment.
 class Individual
 {
 public:
     // Evaluation by the embedded network after this many refused uploads ends
     // with the board's code.
     static const int MAX_GENOME_UPLOADS = 6;
+    // The evaluation code of a neural-activity file that could not be written.
+    static constexpr signed char ERR_ACTIVITY_FILE = 13;
 
     // Takes ownership of `genome` (may be none).
     explicit Individual(Genome* genome);
@@ -54,15 +56,16 @@ public:
     // Stores one epoch's result; ignored for an epoch that has no slot.
     void SetEpochResult(unsigned short epoch, unsigned short cycles, float fitness);
 
-    // Writes the individual file (one genome line), replacing the file.
-    // Returns 0, or 1 when it cannot be opened or written (status line).
+    // Writes the individual file (one genome line). The file takes the
+    // place of an existing one only once it is complete. Returns 0, or 1
+    // when it cannot be opened or written (status line).
     signed char SaveToDisk(wxString path) const;
     // Reads an individual file; none on failure (status line).
     static Individual* LoadFromDisk(wxString path, unsigned short genomeLength);
 
     // Writes the genome line into an open file. Returns 0, or 1 without a
     // genome or when the write fails.
-    signed char WriteToFile(wxFile* file) const;
+    signed char WriteToFile(FileWriter* file) const;
     // Reads the genome line at the file's current line (see
     // Genome::ReadFromFile); none on failure.
     static Individual* ReadFromFile(wxTextFile* file, unsigned short genomeLength);

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <wx/dc.h>
-#include <wx/file.h>
 #include <wx/font.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -14,6 +13,7 @@
 #include "ga/igenoperator.h"
 #include "ga/parsedecimal.h"
 #include "robot/robot.h"
+#include "utils/filewriter.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
 
@@ -153,21 +153,25 @@ signed char Population::ApplyOperators(IGenOperator** operators, unsigned char c
 
 signed char Population::SaveToDisk(wxString path) const
 {
-    wxLogNull noLog;
-    wxFile file;
-    if (!file.Create(path, true))
+    ReplacingFile file;
+    if (!file.Open(path, ReplacingFile::SYNC))
     {
         StatusLine("Population - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
     }
-    const wxString header = wxString::Format("%d %d\n", (int)mSize, (int)mCurGeneration);
-    bool ok = file.Write(header, wxConvUTF8);
+    bool ok = file.Write(wxString::Format("%d %d\n", (int)mSize, (int)mCurGeneration));
     for (unsigned short i = 0; ok && i < mSize; ++i)
         ok = mIndividuals[i] && mIndividuals[i]->WriteToFile(&file) == 0;
-    ok = file.Close() && ok;
-    if (!ok)
+    // A missing individual would leave a file that cannot be read back.
+    if (!ok && !file.Failed())
     {
-        StatusLine("Population - Error while writing file" + QuotedPath(path) + ".");
+        file.Discard();
+        StatusLineErr("Population - Couldn't write file" + QuotedPath(path) + ": an individual has no genome.", 1);
+        return 1;
+    }
+    if (!file.Commit() || !ok)
+    {
+        StatusLineErr("Population - Error while writing file" + QuotedPath(path) + ": " + file.GetErrorText() + ".", 1);
         return 1;
     }
     return 0;

@@ -103,7 +103,8 @@ public:
     // individual or genome.
     signed char ApplyOperators(IGenOperator** operators, unsigned char count);
 
-    // Writes the population file, replacing it. 0, or 1 with a status line.
+    // Writes the population file. The file takes the place of an existing
+    // one only once it is complete. 0, or 1 with a status line.
     signed char SaveToDisk(wxString path) const;
     // Reads a population file with genomes of `genomeLength` bits; none on
     // failure (status line).
@@ -134,7 +135,9 @@ private:
     std::atomic<signed char> mInterrupt;
     unsigned short mSize;
     unsigned short mCurGeneration;
-    unsigned short mCurIndividual;
+    // Written by the evaluating worker (under mStatsMutex, with the
+    // statistics), read by the view and the tests at any time.
+    std::atomic<unsigned short> mCurIndividual;
     unsigned short mNumEpochs;
     std::vector<std::unique_ptr<Individual>> mIndividuals;
     Individual* mBestIndividual;

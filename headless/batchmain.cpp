@@ -16,6 +16,7 @@
 
 #include "app/batchmode.h"
 #include "headless/headlessrunner.h"
+#include "utils/filenames.h"
 
 namespace
 {
@@ -176,6 +177,14 @@ int main(int argc, char** argv)
     }
     if (file.empty())
         return UsageError("no batch or settings file given");
+    // The file functions read a name only up to its first NUL; a name with
+    // control characters in it was not typed on purpose.
+    for (const std::string* name : {&file, &output})
+        for (unsigned char c : *name)
+            if (c < 0x20 || c == 0x7F)
+                return UsageError("the file name \"" +
+                                  std::string(ShowControlCharacters(wxString::FromUTF8(name->c_str())).utf8_str()) +
+                                  "\" holds a control character");
     const bool settings = IsSettingsFile(file);
     if (haveOutput && !settings)
         return UsageError("--output applies to a settings file only; a batch names its own directories");

@@ -15,6 +15,7 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "app/settingsfile.h"
+#include "utils/filenames.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 
@@ -29,6 +30,8 @@ wxString OutcomeText(BatchOutcome outcome)
     {
     case BATCH_MISSING:
         return "not run, the file does not exist";
+    case BATCH_BAD_NAME:
+        return "not run, the line holds a control character";
     case BATCH_NO_DIRECTORY:
         return "not run, the output directory could not be created";
     case BATCH_NOT_LOADED:
@@ -130,6 +133,13 @@ int HeadlessRunner::RunSettings(const wxString& settingsPath, const wxString& ou
     }
 
     wxString directory = outputDirectory.empty() ? BatchMode::NextOutputDirectory(settingsPath) : outputDirectory;
+    if (directory.empty())
+    {
+        StatusLine("Unable to create directory : no free name from" + QuotedPath(settingsPath + "0") + " to" +
+                   QuotedPath(settingsPath + wxString::Format("%lu", FREE_NAME_LIMIT - 1)) + ".");
+        WriteSummaryLine(settingsPath, wxString(), OutcomeText(BATCH_NO_DIRECTORY));
+        return EXIT_FAILED;
+    }
     bool ready = false;
     {
         wxLogNull quiet;
@@ -215,7 +225,8 @@ bool HeadlessRunner::RunFailed(const wxString& directory) const
 
 void HeadlessRunner::WriteSummaryLine(const wxString& settingsPath, const wxString& directory, const wxString& result)
 {
-    wxString line = "moravel-batch: " + settingsPath;
+    // A refused batch line may hold control characters: shown, not written raw.
+    wxString line = "moravel-batch: " + ShowControlCharacters(settingsPath);
     if (!directory.empty())
         line << " -> " << directory;
     line << ": " << result;

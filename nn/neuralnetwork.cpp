@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include <wx/dc.h>
-#include <wx/file.h>
 #include <wx/log.h>
 
 #include "nn/neuron.h"
+#include "utils/filewriter.h"
 #include "utils/statusline.h"
 
 NeuralNetwork::NeuralNetwork(unsigned char size, unsigned char numOutput)
@@ -70,20 +70,21 @@ void NeuralNetwork::SetNeuron(unsigned char i, Neuron* neuron)
 
 signed char NeuralNetwork::SaveActivity(wxString& filename)
 {
-    wxFile file;
-    bool opened;
-    {
-        // The failure is reported on the status line below.
-        wxLogNull quiet;
-        opened = file.Create(filename, true);
-    }
-    if (!opened)
+    // Rewritten every epoch: no sync, the next epoch writes it again.
+    ReplacingFile file;
+    if (!file.Open(filename, ReplacingFile::NO_SYNC))
     {
         StatusLine("NeuralNetwork - Couldn't open file" + QuotedPath(filename) + " for writing.");
         return 1;
     }
     SaveActivity(&file);
-    file.Close();
+    if (!file.Commit())
+    {
+        StatusLineErr("NeuralNetwork - Error while writing file" + QuotedPath(filename) + ": " + file.GetErrorText() +
+                          ".",
+                      1);
+        return 1;
+    }
     return 0;
 }
 

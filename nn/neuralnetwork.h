@@ -12,7 +12,7 @@
 
 class Neuron;
 class wxDC;
-class wxFile;
+class FileWriter;
 
 // A controller built from one genome. Each control cycle the evaluation sets
 // the current cycle, hands over the input array and lets the network compute
@@ -34,7 +34,7 @@ public:
     // Fills the output values from the current input.
     virtual void Compute() = 0;
     // Writes the recorded activity into an open file.
-    virtual void SaveActivity(wxFile* file) = 0;
+    virtual void SaveActivity(FileWriter* file) = 0;
     // Sizes the two drawings need; 0 x 0 unless a network draws something.
     virtual wxSize GetPaintArchitectureSize();
     virtual wxSize GetPaintActivitySize();
@@ -56,8 +56,9 @@ public:
     // is deleted. For an index beyond the slots the neuron is deleted.
     void SetNeuron(unsigned char i, Neuron* neuron);
 
-    // Writes the activity into `filename` (created or truncated). Returns 0,
-    // or 1 with a status line when the file cannot be opened.
+    // Writes the activity into `filename`, which takes the place of an
+    // existing file once complete. Returns 0, or 1 with a status line when
+    // the file cannot be opened or written.
     signed char SaveActivity(wxString& filename);
 
     // Architecture width + activity width, the larger of the two heights.

@@ -10,6 +10,11 @@ void NeuralNetworkFactory::SaveChilds(XMLSaver*)
 {
 }
 
+bool NeuralNetworkFactory::TakeLogFailure(wxString&)
+{
+    return false;
+}
+
 void NeuralNetworkFactory::SetParentName(const wxString&)
 {
 }

@@ -35,6 +35,13 @@ public:
     virtual void ConfigNeuralNetwork() = 0;
     virtual NeuralNetworkType GetType() = 0;
 
+    // Whether a per-individual log the factory writes (the spiking
+    // network's genome log) has failed since the last call; `failure` then
+    // names the file and the reason. The driver ends a run on it, since
+    // the run's files would no longer tell what was evolved. The worker
+    // that builds the networks asks. By default no factory writes logs.
+    virtual bool TakeLogFailure(wxString& failure);
+
     INNContext* GetModelSettings();
     void SetModelSettings(INNContext* modelSettings);
 

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev
   strace
+  clang libclang-rt-14-dev
 )
 # Only for bench/arena_vs_enki, the reference of the arena's speed: a failed
 # install leaves that one benchmark out and nothing else.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test (GUI tests on a virtual
-# X display).
+# X display); then the threaded tests built with ThreadSanitizer, and every
+# fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,8 +34,50 @@ if [ "$layering_failed" -ne 0 ]; then
   exit 1
 fi
 
+# The threaded tests again, built with ThreadSanitizer (only they are
+# built there). Reports from the GUI libraries' own threads are suppressed
+# by library name in tests/support/tsan.supp; any other report fails the test.
+TSAN_BUILD=build-tsan
+cmake -S . -B "$TSAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORAVEL_TSAN=ON -DMORAVEL_WERROR=ON \
+  -DMORAVEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$TSAN_BUILD" --target moravel_threaded_tests -j "$jobs"
+bash scripts/fuzz.sh --build-only
+
+# Three runs side by side, so that CI time stays low: the window's threaded
+# tests under ThreadSanitizer (one at a time, on a display of their own);
+# every fuzz target for 20 seconds, then the other threaded tests under
+# ThreadSanitizer; and the whole suite with AddressSanitizer. The window's
+# two slowest threaded suites (about 2.5 minutes more under ThreadSanitizer)
+# are left to a run by hand: ctest --test-dir build-tsan -L threaded
+tsan_env=(env "TSAN_OPTIONS=suppressions=$PWD/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1")
+"${tsan_env[@]}" xvfb-run -a -n 150 -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$TSAN_BUILD" -L "^threaded-gui$" -E "^(EvolutionGuiTest|EvoModelViewTest)\." \
+  --output-on-failure --timeout 600 >"$TSAN_BUILD/gui.log" 2>&1 &
+tsan_gui_pid=$!
+{
+  bash scripts/fuzz.sh 20 && "${tsan_env[@]}" ctest --test-dir "$TSAN_BUILD" -L "^threaded$" \
+    --output-on-failure -j $(( (jobs + 2) / 3 )) --timeout 600
+} >"$TSAN_BUILD/threaded.log" 2>&1 &
+tsan_pid=$!
+
+failed=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD" --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir "$BUILD" --output-on-failure -j "$jobs" --timeout 600 || failed=1
+
+for part in gui threaded; do
+  pid=$tsan_gui_pid
+  [ "$part" = threaded ] && pid=$tsan_pid
+  status=0
+  wait "$pid" || status=$?
+  echo
+  echo "test.sh: --- ThreadSanitizer and fuzzing: $TSAN_BUILD/$part.log ---"
+  cat "$TSAN_BUILD/$part.log"
+  [ "$status" -eq 0 ] || failed=1
+done
+if [ "$failed" -ne 0 ]; then
+  echo "test.sh: the suite, the ThreadSanitizer tests or the fuzz targets failed (see above)." >&2
+fi
+exit "$failed"

@@ -1,7 +1,6 @@
 #include "utils/logger.h"
 
 #include <wx/datetime.h>
-#include <wx/log.h>
 
 #include "utils/statusline.h"
 
@@ -16,12 +15,10 @@ wxString DateLine(const char* what)
 Logger::Logger(const wxString& filename, ILoggable* loggable)
     : mLoggable(loggable)
 {
-    // Failures are reported on the status line, not through wx's own log
-    // (which would pop up a dialog in the window).
-    wxLogNull noLog;
-    std::unique_ptr<wxFFile> file(new wxFFile());
-    if (!file->Open(filename, "a"))
+    std::unique_ptr<AppendingFile> file(new AppendingFile());
+    if (!file->Open(filename))
     {
+        RecordFailure(*file);
         StatusLine("Logger - Couldn't open file" + QuotedPath(filename) + " for writing.");
         return;
     }
@@ -33,16 +30,26 @@ Logger::Logger(const wxString& filename, ILoggable* loggable)
 
 Logger::~Logger()
 {
+    Close();
+}
+
+bool Logger::Close()
+{
     if (!mFile)
-        return;
+        return !HasFailed();
     if (mLoggable)
         mLoggable->EndLog(this);
     WriteString(DateLine("%Log ended at ") + "\n");
-    if (mFile)
+    if (!mFile)
+        return false;
+    if (!mFile->Close())
     {
-        wxLogNull noLog;
-        mFile->Close();
+        RecordFailure(*mFile);
+        StatusLine("Logger - Error while closing" + QuotedPath(mFile->GetPath()) + ": " + mFile->GetErrorText() +
+                   ".");
     }
+    mFile.reset();
+    return !HasFailed();
 }
 
 void Logger::Update(Observable*, void*)
@@ -55,12 +62,9 @@ void Logger::WriteString(const wxString& text)
 {
     if (!mFile)
         return;
-    wxLogNull noLog;
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    bool ok = mFile->Write(bytes.data(), bytes.length()) == bytes.length();
-    ok = mFile->Flush() && ok;
-    if (ok)
+    if (mFile->Write(text) && mFile->Flush())
         return;
+    RecordFailure(*mFile);
     StatusLine("Logger - Error during write, closing log.");
     StatusLine("Logger - Tried to write \"" + text + "\"");
     mFile->Close();
@@ -70,4 +74,10 @@ void Logger::WriteString(const wxString& text)
 bool Logger::Ok() const
 {
     return mFile != nullptr;
+}
+
+void Logger::RecordFailure(const AppendingFile& file)
+{
+    if (mFailure.empty())
+        mFailure = QuotedPath(file.GetPath()) + " (" + file.GetErrorText() + ")";
 }

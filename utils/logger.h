@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include <wx/ffile.h>
 #include <wx/string.h>
 
+#include "utils/filewriter.h"
 #include "utils/iloggable.h"
 #include "utils/iobserver.h"
 
@@ -23,8 +23,7 @@ public:
     // line and lets the loggable write its header. When the file cannot be
     // opened the logger has no file (status line) and does nothing at all.
     Logger(const wxString& filename, ILoggable* loggable);
-    // Lets the loggable write its trailer and closes the block, if the
-    // logger still has its file.
+    // Closes the block (see Close) if the logger still has its file.
     ~Logger() override;
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
@@ -39,9 +38,22 @@ public:
     // Whether the logger has an open file.
     bool Ok() const;
 
+    // Lets the loggable write its trailer, writes the end line and closes
+    // the file; afterwards the logger has no file. False when the file
+    // could not be opened, a write failed or the close reported an error.
+    bool Close();
+
+    // Whether opening, a write or the close of the file has failed.
+    bool HasFailed() const { return !mFailure.empty(); }
+    // What failed, as " \"path\" (reason)"; empty while nothing has.
+    const wxString& GetFailure() const { return mFailure; }
+
 private:
+    void RecordFailure(const AppendingFile& file);
+
     ILoggable* mLoggable;
-    std::unique_ptr<wxFFile> mFile;
+    std::unique_ptr<AppendingFile> mFile;
+    wxString mFailure;
 };
 
 #endif

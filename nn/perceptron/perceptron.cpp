@@ -1,4 +1,5 @@
 #include "nn/perceptron/perceptron.h"
+#include "utils/filewriter.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ void Perceptron::Compute()
     }
 }
 
-void Perceptron::SaveActivity(wxFile*)
+void Perceptron::SaveActivity(FileWriter*)
 {
 }
 

@@ -21,7 +21,7 @@ public:
     // Without weights the outputs stay as they are.
     void Compute() override;
     using NeuralNetwork::SaveActivity;
-    void SaveActivity(wxFile* file) override;
+    void SaveActivity(FileWriter* file) override;
     // The title only; the origin and size are then moved past it.
     void PaintArchitecture(wxDC& dc, wxPoint& point, wxSize& size) override;
     void PaintActivity(wxDC& dc, wxPoint& point, wxSize& size) override;

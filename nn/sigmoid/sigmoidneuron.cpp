@@ -1,4 +1,5 @@
 #include "nn/sigmoid/sigmoidneuron.h"
+#include "utils/filewriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include <wx/colour.h>
 #include <wx/dc.h>
-#include <wx/file.h>
 #include <wx/pen.h>
 #include <wx/string.h>
 
@@ -105,7 +105,7 @@ unsigned short SigmoidNeuron::GetMaxNumCycles() const
     return mMaxNumCycles;
 }
 
-void SigmoidNeuron::SaveActivity(wxFile* file, unsigned short numCycles)
+void SigmoidNeuron::SaveActivity(FileWriter* file, unsigned short numCycles)
 {
     if (!file)
         return;

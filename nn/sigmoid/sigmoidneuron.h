@@ -6,7 +6,7 @@
 #include "nn/neuron.h"
 
 class wxDC;
-class wxFile;
+class FileWriter;
 class wxPoint;
 
 // Role of a neuron in a sigmoid network.
@@ -52,7 +52,7 @@ public:
     unsigned short GetMaxNumCycles() const;
     // One line: the activity of cycles 0 ... numCycles - 1 as "%.2f " each
     // (cycles beyond the storage are left out), then a line feed.
-    void SaveActivity(wxFile* file, unsigned short numCycles);
+    void SaveActivity(FileWriter* file, unsigned short numCycles);
     // The type letter at `position`, then the activity of the last
     // `cyclesVisible` cycles before `currentCycle`, one pixel per cycle,
     // each a vertical line up from the row's base line.

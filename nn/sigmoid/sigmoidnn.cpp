@@ -1,6 +1,6 @@
 #include "nn/sigmoid/sigmoidnn.h"
+#include "utils/filewriter.h"
 
-#include <wx/file.h>
 
 namespace
 {
@@ -76,7 +76,7 @@ void SigmoidNN::Compute()
     }
 }
 
-void SigmoidNN::SaveActivity(wxFile* file)
+void SigmoidNN::SaveActivity(FileWriter* file)
 {
     if (!file)
         return;

@@ -36,7 +36,7 @@ public:
     using NeuralNetwork::SaveActivity;
     // A header line, one line per neuron with its activity of cycles
     // 0 ... current cycle - 1, and a closing line.
-    void SaveActivity(wxFile* file) override;
+    void SaveActivity(FileWriter* file) override;
     wxSize GetPaintArchitectureSize() override;
     wxSize GetPaintActivitySize() override;
     // The strength matrix: a column per neuron, a row per non-input neuron.

@@ -1,4 +1,5 @@
 #include "nn/spiking/spikingbase.h"
+#include "utils/filewriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +7,6 @@
 #include <string>
 
 #include <wx/dc.h>
-#include <wx/file.h>
 
 #include "nn/paramids.h"
 #include "utils/randomtools.h"
@@ -117,7 +117,7 @@ void SpikingBase::PaintActivity(wxDC& dc, wxPoint& position, unsigned short cycl
     position.y += PaintRowHeight;
 }
 
-void SpikingBase::SaveActivity(wxFile* file, unsigned short numCycles, unsigned short numUpdates, unsigned short)
+void SpikingBase::SaveActivity(FileWriter* file, unsigned short numCycles, unsigned short numUpdates, unsigned short)
 {
     if (!file)
         return;

@@ -7,7 +7,7 @@
 #include "nn/spiking/spikingnnglobals.h"
 
 class wxDC;
-class wxFile;
+class FileWriter;
 class wxPoint;
 
 // A discrete-time spike-response neuron. Each update it adds the external
@@ -59,7 +59,7 @@ public:
                                unsigned short currentCycle, unsigned short updatesPerCycle);
     // One line: "1 " or "0 " per update of cycles 0 ... numCycles - 1, then
     // "\n". Positions outside the record read 0; numNeuron is not written.
-    virtual void SaveActivity(wxFile* file, unsigned short numCycles, unsigned short numUpdates,
+    virtual void SaveActivity(FileWriter* file, unsigned short numCycles, unsigned short numUpdates,
                               unsigned short numNeuron);
 
     // The recorded spike; false outside the record.

@@ -1,6 +1,6 @@
 #include "nn/spiking/spikingnn.h"
+#include "utils/filewriter.h"
 
-#include <wx/file.h>
 
 #include "nn/spiking/regulator.h"
 #include "nn/spiking/spikingbase.h"
@@ -104,7 +104,7 @@ void SpikingNN::Compute()
         mRegulator->Regulate(this);
 }
 
-void SpikingNN::SaveActivity(wxFile* file)
+void SpikingNN::SaveActivity(FileWriter* file)
 {
     if (!file)
         return;

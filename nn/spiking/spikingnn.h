@@ -54,7 +54,7 @@ public:
     using NeuralNetwork::SaveActivity;
     // A header line, one line per neuron with its spikes of cycles 0 ...
     // current cycle - 1, and a closing line.
-    void SaveActivity(wxFile* file) override;
+    void SaveActivity(FileWriter* file) override;
     wxSize GetPaintArchitectureSize() override;
     wxSize GetPaintActivitySize() override;
     // The connectivity matrix: a column per neuron, a row per non-input

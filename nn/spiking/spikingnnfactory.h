@@ -66,8 +66,10 @@ public:
     void ConfigNeuralNetwork() override;
     NeuralNetworkType GetType() override;
 
-    // Writes the genome log of a network just built from `genome`.
+    // Writes the genome log of a network just built from `genome`. A log
+    // that cannot be written is reported and kept for TakeLogFailure.
     virtual void LogNN(Genome* genome, NeuralNetwork* network);
+    bool TakeLogFailure(wxString& failure) override;
     virtual wxString GetShortXMLName();
     // The topology of the current settings and the current experiment's
     // input and output counts, built anew when the settings changed or the
@@ -123,6 +125,9 @@ protected:
     std::unique_ptr<GenomeLayout> mGenomeLayout;
     std::unique_ptr<SpikingNNTopology> mNNTopology;
     bool mParameterChanged;
+    // The first genome log that could not be written since the last
+    // TakeLogFailure: " \"path\" (reason)".
+    wxString mLogFailure;
 };
 
 #endif

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -15,6 +14,7 @@
 #include "nn/spiking/spikingnn.h"
 #include "nn/spiking/spikingnnfactory.h"
 #include "nn/synapse.h"
+#include "utils/filewriter.h"
 #include "utils/statusline.h"
 
 namespace
@@ -23,7 +23,7 @@ namespace
 // for other users to write into.
 const int GENOME_DIR_PERMISSIONS = 0775;
 
-bool EnsureDirectory(const wxString& path)
+bool EnsureDirectory(const wxString& path, wxString& failure)
 {
     if (wxDirExists(path))
         return true;
@@ -36,6 +36,8 @@ bool EnsureDirectory(const wxString& path)
     if (!made && !wxDirExists(path))
     {
         StatusLine("Unable to create directory : " + path);
+        if (failure.empty())
+            failure = QuotedPath(path) + " (the directory cannot be created)";
         return false;
     }
     return true;
@@ -90,22 +92,21 @@ void SpikingNNFactory::LogNN(Genome* genome, NeuralNetwork* network)
     if (outputDir.empty())
         return;
     const wxString genomeDir = outputDir + "/genome";
-    if (!EnsureDirectory(genomeDir))
+    if (!EnsureDirectory(genomeDir, mLogFailure))
         return;
     const wxString populationDir = genomeDir + wxString::Format("/population_%d", (int)genome->GetPopulationNum());
-    if (!EnsureDirectory(populationDir))
+    if (!EnsureDirectory(populationDir, mLogFailure))
         return;
     const wxString path = populationDir + wxString::Format("/genome_%d_%d.log", (int)genome->GetPopulationNum(),
                                                           (int)genome->GetIndividualNum());
-    wxFile file;
-    bool opened;
-    {
-        wxLogNull quiet;
-        opened = file.Create(path, true);
-    }
-    if (!opened)
+    // One log per individual: not synced (the population files are), but
+    // never left half-written under its name.
+    ReplacingFile file;
+    if (!file.Open(path, ReplacingFile::NO_SYNC))
     {
         StatusLine("SNN Genome Log - Couldn't open file" + QuotedPath(path) + " for writing.");
+        if (mLogFailure.empty())
+            mLogFailure = QuotedPath(path) + " (" + file.GetErrorText() + ")";
         return;
     }
 
@@ -162,6 +163,22 @@ void SpikingNNFactory::LogNN(Genome* genome, NeuralNetwork* network)
             }
         text += "\n";
     }
-    file.Write(text.data(), text.size());
-    file.Close();
+    file.Write(text);
+    if (!file.Commit() && mLogFailure.empty())
+    {
+        // Reported once: the logs of the following individuals would fail
+        // alike until the driver ends the run.
+        StatusLineErr("SNN Genome Log - Error while writing file" + QuotedPath(path) + ": " + file.GetErrorText() + ".",
+                      1);
+        mLogFailure = QuotedPath(path) + " (" + file.GetErrorText() + ")";
+    }
+}
+
+bool SpikingNNFactory::TakeLogFailure(wxString& failure)
+{
+    if (mLogFailure.empty())
+        return false;
+    failure = mLogFailure;
+    mLogFailure.clear();
+    return true;
 }

@@ -321,22 +321,27 @@ TEST_F(EvoModelTest, StoppingAnswersTheQuestionTheWorkerIsWaitingFor)
 
 TEST_F(EvoModelTest, AnUnwritableOutputDirectoryEndsTheRunWithTheFatalMessage)
 {
-    settings->SetOutputDirectory(dir.File("missing/deeper"));
+    const wxString missing = dir.File("missing/deeper");
+    settings->SetOutputDirectory(missing);
+    // The run log is the first file of a run: it cannot be opened.
+    const wxString fatal = "Fatal error: couldn't write \"" + missing +
+                           "/evorun.log\" (No such file or directory). Error code: 1";
     RunToEnd();
-    EXPECT_TRUE(status.Has("Fatal error during saving of initial population. Error code: 1")) << status.Dump();
+    EXPECT_TRUE(status.Has(fatal)) << status.Dump();
+    EXPECT_FALSE(status.Contains("000.pop"));
     EXPECT_FALSE(status.Has("Evolution finished."));
     EXPECT_TRUE(status.Has("Stopped evolution."));
     EXPECT_FALSE(evo->IsRunning());
 
-    // A later generation has no initial save: the first population save fails.
+    // A population of a later generation makes no initial save; the run
+    // ends just the same, before any evaluation.
     Population saved(6, 4, true, 216);
     ASSERT_EQ(0, saved.SaveToDisk(Out("start.pop")));
     ASSERT_EQ(0, evo->LoadPopulation(Out("start.pop")));
     status.Clear();
     RunToEnd();
-    EXPECT_TRUE(status.Has("Couldn't save best individual! Error code: 1")) << status.Dump();
-    EXPECT_TRUE(status.Has("Fatal error during saving of population. Error code: 1")) << status.Dump();
-    EXPECT_TRUE(status.Has("Evolution finished."));
+    EXPECT_TRUE(status.Has(fatal)) << status.Dump();
+    EXPECT_FALSE(status.Contains("Starting evaluation")) << status.Dump();
 }
 
 TEST_F(EvoModelTest, AnUnusablePopulationFileIsRefusedAndChangesNothing)

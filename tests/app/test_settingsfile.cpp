@@ -22,7 +22,9 @@
 #include "nn/perceptron/perceptronfactory.h"
 #include "robot/robot.h"
 #include "robot/robotfactory.h"
+#include "support/batchhelpers.h"
 #include "support/capturestatus.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 
 namespace
@@ -166,7 +168,7 @@ TEST_F(SettingsFileTest, SaveThenLoadRestoresEveryChoice)
     const wxString path = mDir.File("mirabel.iconf");
     ASSERT_TRUE(SettingsFile::Save(path, mSettings.get(), mEvo.get()));
     const std::string saved = TempDir::Read(path);
-    EXPECT_FALSE(wxFileExists(path + ".part"));
+    EXPECT_EQ(std::set<std::string>{"mirabel.iconf"}, batchtest::Listing(mDir.Path()));
     const wxString linkName = mSettings->GetCommLink() ? mSettings->GetCommLink()->GetXMLName() : wxString();
 
     ChooseDummyExperiment();
@@ -341,16 +343,22 @@ TEST_F(SettingsFileTest, FailedSaveReportsAndLeavesAnExistingFileWhole)
 {
     const wxString nowhere = mDir.File("no/such/dir/a.iconf");
     EXPECT_FALSE(SettingsFile::Save(nowhere, mSettings.get(), mEvo.get()));
-    EXPECT_TRUE(mStatus.Has("SettingsFile - Couldn't save settings to" + QuotedPath(nowhere) + ".")) << mStatus.Dump();
+    EXPECT_TRUE(mStatus.Has("SettingsFile - Couldn't save settings to" + QuotedPath(nowhere) + ". Error code: 1"))
+        << mStatus.Dump();
 
     // A write that fails half-way must not replace a good file: the file is
-    // written beside it first (here that place is taken by a directory).
+    // written beside it first, and the disk is full.
+    FullDisk disk;
     const std::string good = GoodText();
-    const wxString path = mDir.File("keep.iconf");
+    const wxString path = disk.File("keep.iconf");
     ASSERT_TRUE(TempDir::Write(path, good));
-    ASSERT_TRUE(wxMkdir(path + ".part"));
+    ASSERT_TRUE(disk.LeaveFree(0));
+    mStatus.Clear();
     EXPECT_FALSE(SettingsFile::Save(path, mSettings.get(), mEvo.get()));
+    EXPECT_TRUE(mStatus.Contains("No space left on device")) << mStatus.Dump();
     EXPECT_EQ(good, TempDir::Read(path));
+    for (const std::string& name : batchtest::Listing(disk.Path()))
+        EXPECT_TRUE(name == "keep.iconf" || FullDisk::IsFiller(name)) << name;
 }
 
 } // namespace

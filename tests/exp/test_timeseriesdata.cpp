@@ -169,6 +169,21 @@ TEST(TimeSeriesData, AFileThatCannotBeOpenedIsReportedWithItsName)
     }
 }
 
+TEST(TimeSeriesData, ANameWithAControlCharacterIsRefused)
+{
+    CaptureStatus status;
+    TempDir dir;
+    const wxString path = dir.File("xor.dat");
+    ASSERT_TRUE(TempDir::Write(path, "2 1\n6\n0 0 1 1 0 1\n0 1 0 1 1 1\n0 1 1 0 1 0\n"));
+    TimeSeriesData data;
+    // Up to the NUL the name is that of a good file.
+    EXPECT_EQ(1, data.LoadFromDisk(path + wxUniChar(0) + "x"));
+    EXPECT_EQ(std::vector<wxString>{"TimeSeriesExperiment - The data file name \"" + path +
+                                    "\\0x\" holds a control character, not loaded."},
+              status.Lines());
+    EXPECT_EQ(0, data.GetSetLength());
+}
+
 // A file that stops half-way replaces the data set the experiment had by
 // none: it cannot evaluate, its counts are 0 and a run is refused at its
 // start with a message naming the file.

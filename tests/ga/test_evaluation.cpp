@@ -15,6 +15,7 @@
 #include "nn/nntestcontext.h"
 #include "nn/perceptron/perceptronfactory.h"
 #include "support/capturestatus.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 #include "test_evaluation_fixtures.h"
 
@@ -408,6 +409,19 @@ TEST_F(EvaluationTest, TheActivityFileIsWrittenAfterEveryEpoch)
     Individual individual(TaggedGenome(3));
     ASSERT_EQ(0, Evaluate(individual, nullptr, &path));
     EXPECT_TRUE(wxFileExists(path));
+}
+
+TEST_F(EvaluationTest, AnActivityFileThatCannotBeWrittenEndsTheEvaluation)
+{
+    FullDisk disk;
+    wxString path = disk.File("neural01.log");
+    experiment.recordCalls = false;
+    ASSERT_TRUE(disk.LeaveFree(0));
+    Individual individual(TaggedGenome(3));
+    EXPECT_EQ(Individual::ERR_ACTIVITY_FILE, Evaluate(individual, nullptr, &path));
+    EXPECT_FALSE(wxFileExists(path));
+    // The network is released, as at every end of an evaluation.
+    EXPECT_EQ(nullptr, experiment.GetNeuralNetwork());
 }
 
 // --- the embedded evaluation ---

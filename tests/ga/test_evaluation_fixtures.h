@@ -14,6 +14,7 @@
 #include "ga/ievaluationcontext.h"
 #include "genomehelpers.h"
 #include "nn/neuralnetworkfactory.h"
+#include "utils/filewriter.h"
 #include "nn/perceptron/perceptron.h"
 #include "robot/dummy.h"
 #include "utils/xml/xmlelement.h"
@@ -57,6 +58,9 @@ public:
             mLog->push_back("compute");
         Perceptron::Compute();
     }
+    // The activity file names the network.
+    using Perceptron::SaveActivity;
+    void SaveActivity(FileWriter* file) override { file->Write("tag " + std::to_string(mTag) + "\n"); }
     unsigned Tag() const { return mTag; }
 
 private:

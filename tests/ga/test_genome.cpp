@@ -3,7 +3,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/file.h>
 #include <wx/textfile.h>
 
 #include "ga/genome.h"
@@ -11,6 +10,7 @@
 #include "support/capturestatus.h"
 #include "support/tempdir.h"
 #include "utils/randomtools.h"
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -190,7 +190,8 @@ TEST_F(GenomeFileTest, WritesTheGenomeLineByteForByte)
     const wxString path = mDir.File("line.txt");
     {
         std::unique_ptr<Genome> genome(GenomeFromBits("1001"));
-        wxFile file(path, wxFile::write);
+        AppendingFile file;
+        ASSERT_TRUE(file.Open(path));
         ASSERT_EQ(0, genome->WriteToFile(&file));
     }
     EXPECT_EQ("4 1 0 0 1 \n", TempDir::Read(path));
@@ -199,8 +200,8 @@ TEST_F(GenomeFileTest, WritesTheGenomeLineByteForByte)
 TEST_F(GenomeFileTest, WriteFailureIsReported)
 {
     std::unique_ptr<Genome> genome(GenomeFromBits("1001"));
-    wxFile full("/dev/full", wxFile::write);
-    ASSERT_TRUE(full.IsOpened());
+    AppendingFile full;
+    ASSERT_TRUE(full.Open("/dev/full"));
     EXPECT_EQ(1, genome->WriteToFile(&full));
     EXPECT_EQ(1, genome->WriteToFile(nullptr));
 }
@@ -211,7 +212,8 @@ TEST_F(GenomeFileTest, RoundTripKeepsBitsAndGivesFileLineage)
     Genome original(300, 4, 5);
     const wxString path = mDir.File("roundtrip.txt");
     {
-        wxFile file(path, wxFile::write);
+        AppendingFile file;
+        ASSERT_TRUE(file.Open(path));
         ASSERT_EQ(0, original.WriteToFile(&file));
         ASSERT_EQ(0, original.WriteToFile(&file));
     }

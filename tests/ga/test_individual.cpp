@@ -7,6 +7,7 @@
 #include "ga/individual.h"
 #include "genomehelpers.h"
 #include "support/capturestatus.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 #include "utils/logger.h"
 
@@ -45,6 +46,19 @@ TEST_F(IndividualFileTest, LoadReadsOnlyTheFirstLine)
     EXPECT_EQ("110", BitsOf(*loaded->GetGenome()));
 }
 
+TEST_F(IndividualFileTest, AFullDiskFailsTheSaveAndKeepsTheEarlierFile)
+{
+    FullDisk disk;
+    const wxString path = disk.File("best003.ind");
+    ASSERT_EQ(0, Individual(GenomeFromBits("0110")).SaveToDisk(path));
+    ASSERT_TRUE(disk.LeaveFree(0));
+    EXPECT_EQ(1, Individual(GenomeFromBits("1111")).SaveToDisk(path));
+    EXPECT_TRUE(mStatus.Has("Individual - Error while writing file \"" + path +
+                            "\": No space left on device. Error code: 1"))
+        << mStatus.Dump();
+    EXPECT_EQ("4 0 1 1 0 \n", TempDir::Read(path));
+}
+
 TEST_F(IndividualFileTest, Failures)
 {
     Individual individual(GenomeFromBits("01"));
@@ -52,8 +66,9 @@ TEST_F(IndividualFileTest, Failures)
     EXPECT_EQ(1, individual.SaveToDisk(unwritable));
     EXPECT_TRUE(mStatus.Has("Individual - Couldn't open file \"" + unwritable + "\" for writing."));
 
+    // A device is not replaced by a file.
     EXPECT_EQ(1, individual.SaveToDisk("/dev/full"));
-    EXPECT_TRUE(mStatus.Has("Individual - Error while writing file \"/dev/full\"."));
+    EXPECT_TRUE(mStatus.Has("Individual - Couldn't open file \"/dev/full\" for writing."));
 
     const wxString missing = mDir.File("nothing.ind");
     EXPECT_EQ(nullptr, Individual::LoadFromDisk(missing, 2));

@@ -11,6 +11,7 @@
 #include "ga/population.h"
 #include "genomehelpers.h"
 #include "support/capturestatus.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 #include "utils/logger.h"
 #include "utils/randomtools.h"
@@ -198,11 +199,34 @@ TEST_F(PopulationFileTest, SaveFailures)
     const wxString unwritable = mDir.File("no/such/dir.pop");
     EXPECT_EQ(1, population.SaveToDisk(unwritable));
     EXPECT_TRUE(mStatus.Has("Population - Couldn't open file \"" + unwritable + "\" for writing."));
+    // A device is not replaced by a file.
     EXPECT_EQ(1, population.SaveToDisk("/dev/full"));
-    EXPECT_TRUE(mStatus.Has("Population - Error while writing file \"/dev/full\"."));
+    EXPECT_TRUE(mStatus.Has("Population - Couldn't open file \"/dev/full\" for writing."));
     Population holes(2, 0, false, 4);
     EXPECT_EQ(1, holes.SaveToDisk(mDir.File("holes.pop")));
-    EXPECT_TRUE(mStatus.Has("Population - Error while writing file \"" + mDir.File("holes.pop") + "\"."));
+    EXPECT_TRUE(mStatus.Has("Population - Couldn't write file \"" + mDir.File("holes.pop") +
+                            "\": an individual has no genome. Error code: 1"))
+        << mStatus.Dump();
+    EXPECT_FALSE(wxFileExists(mDir.File("holes.pop")));
+}
+
+TEST_F(PopulationFileTest, AFullDiskFailsTheSaveAndKeepsTheEarlierFile)
+{
+    FullDisk disk;
+    const wxString path = disk.File("004.pop");
+    RandomTools::Init(3);
+    ASSERT_EQ(0, Population(60, 4, true, 200).SaveToDisk(path));
+    const std::string earlier = TempDir::Read(path);
+    // Room for part of a population: the save runs out of space half-way.
+    ASSERT_TRUE(disk.LeaveFree(8192));
+    EXPECT_EQ(1, Population(60, 4, true, 200).SaveToDisk(path));
+    EXPECT_TRUE(mStatus.Has("Population - Error while writing file \"" + path +
+                            "\": No space left on device. Error code: 1"))
+        << mStatus.Dump();
+    EXPECT_EQ(earlier, TempDir::Read(path));
+    std::unique_ptr<Population> loaded(Population::LoadFromDisk(path, 200));
+    ASSERT_TRUE(loaded) << mStatus.Dump();
+    EXPECT_EQ(4, loaded->GetCurGeneration());
 }
 
 TEST_F(PopulationFileTest, SaveBestIndividualWithoutBestFails)

@@ -366,8 +366,9 @@ TEST_F(EvolutionGuiTest, AnUnwritableOutputDirectoryEndsTheRunWithItsMessages)
     ASSERT_TRUE(WaitForLog("Stopped evolution.\n", 10000)) << LogText();
     ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
     ExpectInOrder({"Started evolution.", "Logger - Couldn't open file \"" + DataFile("evorun.log") + "\" for writing.",
-                   "Population - Couldn't open file \"" + DataFile("000.pop") + "\" for writing.",
-                   "Fatal error during saving of initial population. Error code: 1", "Stopped evolution."});
+                   "Fatal error: couldn't write \"" + DataFile("evorun.log") +
+                       "\" (No such file or directory). Error code: 1",
+                   "Stopped evolution."});
     EXPECT_FALSE(LogText().Contains("Starting evaluation")) << LogText();
     EXPECT_FALSE(Model()->IsRunning());
 }

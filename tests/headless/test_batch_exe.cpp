@@ -19,16 +19,6 @@ using namespace batchtest;
 namespace
 {
 
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const wxString& path) : mPrevious(wxGetCwd()) { wxSetWorkingDirectory(path); }
-    ~CurrentDirectory() { wxSetWorkingDirectory(mPrevious); }
-
-private:
-    wxString mPrevious;
-};
-
 class BatchExeTest : public ::testing::Test
 {
 protected:
@@ -109,6 +99,26 @@ TEST_F(BatchExeTest, RunsABatchExactlyAsTheRunnerInTheProgramDoes)
     EXPECT_TRUE(StdoutContains("Generation 1 done (2/2): average 0.000, best 0.000, elapsed ")) << Dump();
     EXPECT_TRUE(StdoutHas("moravel-batch: a.iconf -> a.iconf1: finished")) << Dump();
     EXPECT_TRUE(StdoutHas("moravel-batch: missing.iconf: not run, the file does not exist")) << Dump();
+}
+
+TEST_F(BatchExeTest, ANulInABatchLineIsRefusedAtOnce)
+{
+    // The name up to the NUL is an existing settings file; the free-name
+    // search used to take every "x.iconf\0junkN" for taken and spin for ever.
+    Write("x.iconf", DummySettings(1));
+    Write("nul.ibatch", std::string("x.iconf\0junk\n", 13));
+    const auto start = std::chrono::steady_clock::now();
+    // A correct program is done in well under a second; the bound only
+    // keeps a hang from stalling the suite.
+    const int status = Run({"--pause", "0", "nul.ibatch"}, 10000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("seconds", std::to_string(seconds));
+    EXPECT_EQ(HeadlessRunner::EXIT_FAILED, status) << Dump();
+    EXPECT_TRUE(StdoutHas("BatchMode - Line 1 of \"nul.ibatch\" holds a control character at position 8, skipped: "
+                          "\"x.iconf\\0junk\""))
+        << Dump();
+    EXPECT_TRUE(StdoutHas("moravel-batch: x.iconf\\0junk: not run, the line holds a control character")) << Dump();
+    EXPECT_EQ((std::set<std::string>{"nul.ibatch", "nul.ibatch.log", "x.iconf"}), Listing(mDir.Path()));
 }
 
 TEST_F(BatchExeTest, InterruptStopsTheRunningEvolutionCleanly)

@@ -23,16 +23,6 @@ using namespace batchtest;
 namespace
 {
 
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const wxString& path) : mPrevious(wxGetCwd()) { wxSetWorkingDirectory(path); }
-    ~CurrentDirectory() { wxSetWorkingDirectory(mPrevious); }
-
-private:
-    wxString mPrevious;
-};
-
 // Runs batches in a fresh directory that is the working directory, so that
 // the relative paths of the batch files work as a user writes them.
 class BatchTest : public ::testing::Test
@@ -181,6 +171,33 @@ TEST_F(BatchTest, MissingLinesAreReportedAndSkipped)
     const std::vector<std::string> added = {log[1], log[2]};
     EXPECT_EQ((std::vector<std::string>{"Added Experiment a.iconf", "Added Experiment b.iconf"}), added);
     EXPECT_EQ("<date> -- Output directory set to a.iconf0", log[3]);
+}
+
+TEST_F(BatchTest, LinesWithControlCharactersAreRefusedNamingTheLine)
+{
+    // x.iconf exists: a check of the name up to its NUL would find it.
+    Write("x.iconf", DummySettings(1));
+    const std::string nul("x.iconf\0junk", 12);
+    Write("odd.ibatch", nul + "\nx.iconf\tb\nx.iconf\n\x1b[2Jx.iconf\n");
+    EXPECT_EQ(HeadlessRunner::EXIT_FAILED, Run("odd.ibatch")) << Dump();
+
+    EXPECT_TRUE(OutputHas("BatchMode - Line 1 of \"odd.ibatch\" holds a control character at position 8, skipped: "
+                          "\"x.iconf\\0junk\""))
+        << Dump();
+    EXPECT_TRUE(OutputHas("BatchMode - Line 2 of \"odd.ibatch\" holds a control character at position 8, skipped: "
+                          "\"x.iconf\\tb\""))
+        << Dump();
+    EXPECT_TRUE(OutputHas("BatchMode - Line 4 of \"odd.ibatch\" holds a control character at position 1, skipped: "
+                          "\"\\x1B[2Jx.iconf\""))
+        << Dump();
+    EXPECT_TRUE(OutputHas("moravel-batch: x.iconf\\0junk: not run, the line holds a control character")) << Dump();
+    // The clean line runs; nothing else made a directory.
+    EXPECT_EQ((std::set<std::string>{"console.txt", "odd.ibatch", "odd.ibatch.log", "x.iconf", "x.iconf0"}),
+              Listing(mDir.Path()));
+    const std::vector<std::string> log = LogWithoutDates(mDir.File("odd.ibatch.log"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ("Added Experiment x.iconf", log[1]);
+    EXPECT_EQ(1, std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("Added") == 0; }));
 }
 
 TEST_F(BatchTest, StopDuringTheSecondRunStartsNoThird)

@@ -3,12 +3,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/file.h>
 
 #include "nn/neuralnetwork.h"
 #include "nn/neuron.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ public:
     void SetInput(float*) override {}
     void Compute() override {}
     using NeuralNetwork::SaveActivity;
-    void SaveActivity(wxFile* file) override { file->Write(wxString("activity\n")); }
+    void SaveActivity(FileWriter* file) override { file->Write(wxString("activity\n")); }
     wxSize GetPaintArchitectureSize() override { return mArchitecture; }
     wxSize GetPaintActivitySize() override { return mActivity; }
     void PaintArchitecture(wxDC&, wxPoint&, wxSize&) override {}

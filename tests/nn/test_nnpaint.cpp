@@ -7,6 +7,7 @@
 
 #include "nn/neuralnetwork.h"
 #include "nn/perceptron/perceptron.h"
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ public:
     void AllocActivityStorage(unsigned short) override {}
     void SetInput(float*) override {}
     void Compute() override {}
-    void SaveActivity(wxFile*) override {}
+    void SaveActivity(FileWriter*) override {}
     void PaintArchitecture(wxDC& dc, wxPoint& point, wxSize& size) override
     {
         Record(mArchitecture, dc, point, size, *wxRED);

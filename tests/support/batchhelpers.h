@@ -22,6 +22,7 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/string.h>
+#include <wx/utils.h>
 
 #include "support/tempdir.h"
 
@@ -29,6 +30,19 @@ extern char** environ;
 
 namespace batchtest
 {
+
+// Makes `path` the working directory while it exists.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const wxString& path) : mPrevious(wxGetCwd()) { wxSetWorkingDirectory(path); }
+    ~CurrentDirectory() { wxSetWorkingDirectory(mPrevious); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    wxString mPrevious;
+};
 
 // Genome length of the perceptron of the Dummy experiment (8 inputs, 4
 // outputs, 8 bits per weight).

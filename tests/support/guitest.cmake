@@ -16,11 +16,16 @@ target_compile_definitions(moravel_guitest PUBLIC MORAVEL_SCREENSHOT_DIR="${MORA
 # only the program's own leaks must be reported.
 set(MORAVEL_GUI_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
 
-# moravel_gui_test(NAME sources... LIBS libs...)
+# moravel_gui_test(NAME [THREADED] sources... LIBS libs...)
 function(moravel_gui_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE moravel_guitest ${T_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "${MORAVEL_GUI_TEST_ENV}")
+  set(properties TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "${MORAVEL_GUI_TEST_ENV}")
+  if(T_THREADED)
+    moravel_mark_threaded(${name})
+    # Threaded, and run one at a time on the display.
+    list(APPEND properties LABELS threaded-gui)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -123,6 +123,7 @@ TEST(Logger, UnopenableFileWritesNothingAndNeverCallsTheLoggable)
     {
         Logger logger(path, &loggable);
         EXPECT_FALSE(logger.Ok());
+        EXPECT_TRUE(logger.HasFailed());
         logger.Update(nullptr, nullptr);
         logger.WriteString("dropped\n");
     }
@@ -142,6 +143,10 @@ TEST(Logger, WriteErrorReportsTwiceAndDropsTheRest)
         EXPECT_FALSE(logger.Ok());
         logger.Update(nullptr, nullptr);
         logger.WriteString("dropped\n");
+        // What failed, for the evolution driver to end its run with.
+        EXPECT_TRUE(logger.HasFailed());
+        EXPECT_EQ(" \"/dev/full\" (No space left on device)", logger.GetFailure());
+        EXPECT_FALSE(logger.Close());
     }
     const std::vector<wxString> lines = status.Lines();
     ASSERT_EQ(2u, lines.size()) << status.Dump();

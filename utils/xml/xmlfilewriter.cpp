@@ -1,25 +1,25 @@
 #include "utils/xml/xmlfilewriter.h"
 
-#include <wx/filefn.h>
-#include <wx/log.h>
-#include <wx/wfstream.h>
-
-XMLFileWriter::XMLFileWriter(const wxString& path) : XMLWriter(Open(path))
+XMLFileWriter::XMLFileWriter(const wxString& path) : XMLWriter(nullptr), mClosed(false)
 {
+    // Settings files are saved seldom: worth the sync.
+    mFile.Open(path, ReplacingFile::SYNC);
 }
 
-wxOutputStream* XMLFileWriter::Open(const wxString& path)
+bool XMLFileWriter::Ok() const
 {
-    // The callers report a failure on the status line; keep the library from
-    // showing its own log box for it.
-    wxLogNull quiet;
-    if (path.empty() || wxDirExists(path))
-        return nullptr;
-    wxFileOutputStream* stream = new wxFileOutputStream(path);
-    if (!stream->IsOk())
-    {
-        delete stream;
-        return nullptr;
-    }
-    return stream;
+    return !mClosed && mFile.Ok();
+}
+
+bool XMLFileWriter::Close()
+{
+    if (mClosed)
+        return false;
+    mClosed = true;
+    return mFile.IsOpen() && mFile.Commit();
+}
+
+bool XMLFileWriter::Write(const wxString& text)
+{
+    return Ok() && mFile.Write(text);
 }

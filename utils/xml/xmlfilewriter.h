@@ -3,17 +3,27 @@
 
 #include <wx/string.h>
 
+#include "utils/filewriter.h"
 #include "utils/xml/xmlwriter.h"
 
-// An XMLWriter on a file that it creates or truncates. When the file cannot
-// be created the writer is not Ok and writes nothing.
+// An XMLWriter on a file. The file is written beside its final name and
+// takes the place of an existing file only when Close finds it complete;
+// when it cannot be created the writer is not Ok and writes nothing.
 class XMLFileWriter : public XMLWriter
 {
 public:
     explicit XMLFileWriter(const wxString& path);
 
+    bool Ok() const override;
+    bool Close() override;
+    wxString GetErrorText() const override { return mFile.GetErrorText(); }
+
+protected:
+    bool Write(const wxString& text) override;
+
 private:
-    static wxOutputStream* Open(const wxString& path);
+    ReplacingFile mFile;
+    bool mClosed;
 };
 
 #endif

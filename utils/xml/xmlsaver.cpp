@@ -12,15 +12,17 @@ XMLSaver::XMLSaver(const wxString& path)
 {
     if (!mWriter->Ok())
     {
-        StatusLine("XMLSaver - Couldn't create file" + QuotedPath(path) + " for writing.");
+        StatusLine("XMLSaver - Couldn't create file" + QuotedPath(path) + " for writing: " + mWriter->GetErrorText() +
+                   ".");
         mOk = false;
     }
 }
 
 XMLSaver::~XMLSaver()
 {
+    if (mWriter)
+        Close();
     delete mStack;
-    delete mWriter;
 }
 
 bool XMLSaver::Ok() const
@@ -53,10 +55,16 @@ void XMLSaver::SaveObject(XMLSerializable* object)
     StatusLine("done");
 }
 
-void XMLSaver::Close()
+bool XMLSaver::Close()
 {
+    if (!mWriter)
+        return false;
+    const bool closed = mWriter->Close();
+    if (!closed && mOk)
+        ReportWriteFailure();
     delete mWriter;
     mWriter = nullptr;
+    return closed && mOk;
 }
 
 void XMLSaver::ReportWriteFailure()
@@ -64,5 +72,5 @@ void XMLSaver::ReportWriteFailure()
     if (!mOk)
         return;
     mOk = false;
-    StatusLine("XMLSaver - Couldn't write file" + QuotedPath(mPath) + ".");
+    StatusLineErr("XMLSaver - Couldn't write file" + QuotedPath(mPath) + ": " + mWriter->GetErrorText() + ".", 1);
 }

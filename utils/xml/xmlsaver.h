@@ -13,8 +13,10 @@ class XMLWriter;
 class XMLSaver
 {
 public:
-    // Creates or truncates `path`. When that fails the saver reports it on the
-    // status line, is not Ok and writes nothing.
+    // Starts the file for `path`: it is written beside it and replaces an
+    // existing file only when Close finds it complete. When it cannot be
+    // created the saver reports it on the status line, is not Ok and writes
+    // nothing.
     explicit XMLSaver(const wxString& path);
     ~XMLSaver();
     XMLSaver(const XMLSaver&) = delete;
@@ -35,8 +37,11 @@ public:
             SaveObject(&*object);
     }
 
-    // Closes the file, which is complete afterwards. Further saves write nothing.
-    void Close();
+    // Closes the file, which is complete afterwards under its name. False
+    // (with a status line, an existing file left as it was) when a write or
+    // the close failed. Further saves write nothing. A saver destroyed
+    // without Close closes itself.
+    bool Close();
 
 private:
     void ReportWriteFailure();

@@ -45,6 +45,17 @@ bool XMLWriter::WriteCloseTag(XMLElement* element)
     return WriteCloseTag(element, 0);
 }
 
+bool XMLWriter::Close()
+{
+    if (!mStream)
+        return false;
+    wxLogNull quiet;
+    const bool closed = mStream->Close();
+    delete mStream;
+    mStream = nullptr;
+    return closed && !mFailed;
+}
+
 bool XMLWriter::Write(const wxString& text)
 {
     if (!Ok())

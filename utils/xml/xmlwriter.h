@@ -17,8 +17,8 @@ public:
     XMLWriter(const XMLWriter&) = delete;
     XMLWriter& operator=(const XMLWriter&) = delete;
 
-    // True while the stream exists and every write so far has succeeded.
-    bool Ok() const;
+    // True while the output exists and every write so far has succeeded.
+    virtual bool Ok() const;
 
     // `indent` blanks, then the open (close) tag of `element`. False when the
     // text could not be written completely.
@@ -27,8 +27,15 @@ public:
     bool WriteOpenTag(XMLElement* element);
     bool WriteCloseTag(XMLElement* element);
 
+    // Completes the output; true when everything written has arrived.
+    // Nothing can be written afterwards.
+    virtual bool Close();
+
+    // The system's words for a failure, where the output knows them.
+    virtual wxString GetErrorText() const { return wxString(); }
+
 protected:
-    bool Write(const wxString& text);
+    virtual bool Write(const wxString& text);
 
     wxOutputStream* mStream;
     bool mFailed;

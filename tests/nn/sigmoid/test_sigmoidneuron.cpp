@@ -4,11 +4,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/file.h>
 
 #include "nn/sigmoid/sigmoidneuron.h"
 #include "nn/synapse.h"
 #include "support/tempdir.h"
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -199,7 +199,8 @@ TEST(SigmoidNeuronTest, SavesOneLineOfTwoDecimalValues)
     TempDir dir;
     wxString path = dir.File("line.txt");
     {
-        wxFile file(path, wxFile::write);
+        AppendingFile file;
+        ASSERT_TRUE(file.Open(path));
         neuron.SaveActivity(&file, 3);
         // More cycles than stored: only the stored ones.
         neuron.SaveActivity(&file, 9);

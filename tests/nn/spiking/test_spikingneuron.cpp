@@ -7,7 +7,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/file.h>
 
 #include "nn/paramids.h"
 #include "nn/spiking/spikingneuron.h"
@@ -15,6 +14,7 @@
 #include "spikingtesthelpers.h"
 #include "support/tempdir.h"
 #include "utils/randomtools.h"
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -219,8 +219,8 @@ TEST(SpikingBaseTest, SaveActivityWritesOneLineOfFlags)
     TempDir dir;
     wxString path = dir.File("activity.txt");
     {
-        wxFile file(path, wxFile::write);
-        ASSERT_TRUE(file.IsOpened());
+        AppendingFile file;
+        ASSERT_TRUE(file.Open(path));
         n.SaveActivity(&file, 2, 3, 7);
         // Fewer cycles than recorded, and more updates than recorded (0).
         n.SaveActivity(&file, 1, 4, 7);

@@ -137,7 +137,9 @@ TEST(XMLSaverTest, UncreatableFileIsReportedAndNothingWritten)
             saver.Close();
         }
         ASSERT_EQ(1u, status.Lines().size()) << status.Dump();
-        EXPECT_EQ("XMLSaver - Couldn't create file \"" + S(path) + "\" for writing.", S(status.Lines()[0]));
+        // The reason follows ("No such file or directory", ...).
+        EXPECT_EQ(0u, S(status.Lines()[0]).find("XMLSaver - Couldn't create file \"" + S(path) + "\" for writing: "))
+            << status.Dump();
     }
     EXPECT_FALSE(wxFileExists(dir.File("no-such-folder/settings.xml")));
 }
