@@ -1,4 +1,5 @@
 #include "nn/picspiking/picnn.h"
+#include "utils/filewriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -86,7 +87,7 @@ void PicNN::Compute()
         mOutput[k] = (float)mBoard.GetSpikeCount((unsigned char)(mNumInternal + k)) / (float)(mUpdatesPerCycle / 2);
 }
 
-void PicNN::SaveActivity(wxFile* file)
+void PicNN::SaveActivity(FileWriter* file)
 {
     if (!file)
         return;

@@ -42,7 +42,7 @@ public:
     void Compute() override;
     using NeuralNetwork::SaveActivity;
     // One line per unit and recorded cycle: "u c " and its 8 update flags.
-    void SaveActivity(wxFile* file) override;
+    void SaveActivity(FileWriter* file) override;
     wxSize GetPaintArchitectureSize() override;
     wxSize GetPaintActivitySize() override;
     // The connection matrix: a row per neuron, a column per neuron and per

@@ -35,7 +35,7 @@ public:
     void SetInput(float* input) override { lastInput.assign(input, input + mNumInput); }
     void Compute() override {}
     using NeuralNetwork::SaveActivity;
-    void SaveActivity(wxFile*) override {}
+    void SaveActivity(FileWriter*) override {}
     void PaintArchitecture(wxDC&, wxPoint&, wxSize&) override {}
     void PaintActivity(wxDC&, wxPoint&, wxSize&) override {}
     std::vector<float> lastInput;
