@@ -22,6 +22,7 @@
 #include "ga/truncation.h"
 #include "nn/neuralnetworkfactory.h"
 #include "nn/perceptron/perceptronfactory.h"
+#include "nn/picspiking/picnnfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingnnfactory.h"
 #include "robot/robot.h"
@@ -50,6 +51,8 @@ NeuralNetworkFactory* CreateFactory(NeuralNetworkType type, ModelSettings* model
         return new SigmoidNNFactory(modelSettings);
     case NN_SPIKING:
         return new SpikingNNFactory(modelSettings);
+    case NN_PIC:
+        return new PicNNFactory(modelSettings);
     default:
         return nullptr;
     }

@@ -3,9 +3,11 @@
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
+#include "comm/webots.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
 #include "exp/kheperaexperiment.h"
+#include "exp/kheperavisionexperiment.h"
 #include "exp/koalaexperiment.h"
 #include "exp/mirabelexperiment.h"
 #include "exp/timeseriesexperiment.h"
@@ -48,7 +50,8 @@ void Register::RegisterCommLinks()
     RegisterOnce(engine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>, SerialPort::ItemDesc,
                  SerialPort::GetShortXMLName());
     //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
-    //   COMMLINK_ID_WEBOTS     'Webo'  Webots      "Webots"       "commlink-webots"      (not yet part of the program)
+    RegisterOnce(engine, COMMLINK_ID_WEBOTS, &NewObject<CommLink, Webots>, Webots::ItemDesc,
+                 Webots::GetShortXMLName());
     //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)
     // After every robot link, so that none of their indices moves:
     RegisterOnce(engine, COMMLINK_ID_SIMARENA, &NewObject<CommLink, SimulatedArena>, SimulatedArena::ItemDesc,
@@ -77,7 +80,9 @@ void Register::RegisterExperiments()
     // of the program and take their places when they arrive.
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERA, ROBOT_ID_KHEPERA), &NewObject<Experiment, KheperaExperiment>,
                  KheperaExperiment::ItemDesc, KheperaExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_KHEPERAVISION,        ROBOT_ID_KHEPERA) KheperaVisionExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAVISION, ROBOT_ID_KHEPERA),
+                 &NewObject<Experiment, KheperaVisionExperiment>, KheperaVisionExperiment::ItemDesc,
+                 KheperaVisionExperiment::GetStaticXMLType());
     //   (EXPERIMENT_ID_KHEPERAVISIONHEBB,    ROBOT_ID_KHEPERA) KheperaVisionHebbExperiment
     //   (EXPERIMENT_ID_KHEPERAVISIONPIC,     ROBOT_ID_KHEPERA) KheperaVisionPicExperiment
     //   (EXPERIMENT_ID_KHEPERAEGOMOTION,     ROBOT_ID_KHEPERA) KheperaEgomotionExperiment

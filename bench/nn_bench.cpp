@@ -12,6 +12,8 @@
 // the same state, inputs and random sequence, both must give the same
 // spikes and outputs, or the program says so and exits with status 1. The
 // medians of the times and of the rounds' ratios are printed.
+// The extension board's embedded spiking network (32 inputs, 2 outputs, a
+// random genome) is timed at its fixed size.
 //
 // Usage: nn_bench [data directory] (default: the source tree's
 // data/timeseries).
@@ -33,6 +35,7 @@
 #include "nn/inncontext.h"
 #include "nn/neuralnetwork.h"
 #include "nn/perceptron/perceptronfactory.h"
+#include "nn/picspiking/picnnfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingbase.h"
 #include "nn/spiking/spikingnn.h"
@@ -123,9 +126,9 @@ double Seconds(std::function<void()> work)
 
 // Runs `cycles` control cycles over a changing input; returns microseconds
 // per cycle (the best of three rounds).
-double MicrosPerCycle(NeuralNetwork& net, unsigned cycles)
+double MicrosPerCycle(NeuralNetwork& net, unsigned cycles, unsigned inputs = INPUTS)
 {
-    std::vector<float> input(INPUTS);
+    std::vector<float> input(inputs);
     net.AllocActivityStorage((unsigned short)cycles);
     double best = 1e9;
     for (int round = 0; round < 3; ++round)
@@ -133,7 +136,7 @@ double MicrosPerCycle(NeuralNetwork& net, unsigned cycles)
         const double s = Seconds([&]() {
             for (unsigned c = 0; c < cycles; ++c)
             {
-                for (unsigned i = 0; i < INPUTS; ++i)
+                for (unsigned i = 0; i < inputs; ++i)
                     input[i] = (float)((c + i) % 7) / 6.0f;
                 net.SetCurrentCycle((unsigned short)c);
                 net.SetInput(input.data());
@@ -301,6 +304,14 @@ int main(int argc, char** argv)
                     c.name, HIDDEN, spiking->GetSize(), synapses, run.networkMicros, run.referenceMicros,
                     run.ratio, run.spikes);
     }
+
+    // The extension board's network has its own fixed size.
+    FixedContext picContext(PicNNFactory::NUM_INPUTS, 2);
+    PicNNFactory picFactory(&picContext);
+    auto pic = Build(picFactory, 1);
+    if (pic)
+        std::printf("  embedded spiking (board), 32 inputs, 2 outputs %7.3f us  (8 neurons, 8 updates)\n",
+                    MicrosPerCycle(*pic, cycles, PicNNFactory::NUM_INPUTS));
 
     Dummy robot;
     TimeSeriesExperiment experiment;

@@ -34,16 +34,6 @@ const long DISCARD_LIMIT = INPUT_QUEUE_SIZE;
 const unsigned int DIALOG_BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200, 230400};
 const unsigned int DEFAULT_BAUD_RATE = 57600;
 
-// True when the calling thread is a worker that has been asked to end. The
-// receive loops check it after every empty read, so that a silent robot does
-// not hold up a stop request for the seconds its waits can add up to; what
-// has arrived is still taken, only the waiting is cut short.
-bool StopRequested()
-{
-    IThread* thread = dynamic_cast<IThread*>(wxThread::This());
-    return thread && !thread->Proceed();
-}
-
 void ReportInvalid(const char* attribute, long value, const char* allowed, long kept)
 {
     StatusLine(wxString::Format("SerialPort - Invalid value %ld for attribute %s (%s), keeping %ld.", value,
@@ -198,7 +188,7 @@ signed char SerialPort::ReceiveBuffer(unsigned char* buffer, unsigned short leng
                 break; // the device is gone: nothing more will come
             if (n == 0)
             {
-                if (StopRequested())
+                if (iStopRequested())
                     break;
                 ++emptyReads;
             }
@@ -221,7 +211,7 @@ signed char SerialPort::ReceiveString(wxString& string)
     for (int i = 0; i < FIRST_BYTE_READS && n == 0; ++i)
     {
         n = mDevice.Read(line, 1);
-        if (n == 0 && StopRequested())
+        if (n == 0 && iStopRequested())
             break;
     }
     if (n <= 0)
@@ -236,7 +226,7 @@ signed char SerialPort::ReceiveString(wxString& string)
             break; // the device is gone: the line will not be finished
         if (n == 0)
         {
-            if (StopRequested())
+            if (iStopRequested())
                 break;
             ++emptyReads;
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "exp/kheperadrive.h"
 #include "nn/neuralnetwork.h"
 #include "robot/khepera.h"
 #include "utils/statusline.h"
@@ -9,24 +10,6 @@
 #include "utils/xml/xmlelement.h"
 
 const wxString KheperaExperiment::ItemDesc = "Infrared Braitenberg";
-
-namespace
-{
-// `scale` x `difference` truncated toward zero as a wheel command. Network
-// outputs are not guaranteed to lie in [0, 1] (nor to be numbers), so the
-// product is limited to the signed byte first; NaN becomes 0.
-signed char WheelCommand(unsigned char scale, float difference)
-{
-    float value = (float)scale * difference;
-    if (std::isnan(value))
-        return 0;
-    if (value > 127.0f)
-        return 127;
-    if (value < -128.0f)
-        return -128;
-    return (signed char)(int)value;
-}
-} // namespace
 
 KheperaExperiment::KheperaExperiment() : mMotorScale(DEFAULT_MOTOR_SCALE), mKhepera(nullptr)
 {
@@ -61,15 +44,7 @@ signed char KheperaExperiment::InitEpoch(unsigned short cycle)
 {
     if (cycle >= REFLEX_CYCLES)
         return 0;
-    // Without a fresh reading there is nothing to react to: the wheels keep
-    // their last command rather than one computed from stale distances, and
-    // a robot that stopped answering costs one wait per cycle, not two.
-    if (mKhepera && mKhepera->ReadDistanceSensors() == 0)
-    {
-        float motorSpeeds[3] = {0.0f, 0.0f, 1.0f};
-        mKhepera->CalcBraitenberg(motorSpeeds);
-        mKhepera->SetMotors(motorSpeeds);
-    }
+    KheperaReflexStep(mKhepera);
     return 1;
 }
 
@@ -94,7 +69,8 @@ signed char KheperaExperiment::ProcessNNOutput()
         left = mNeuralNetwork->GetOutputValue(0) - mNeuralNetwork->GetOutputValue(1);
         right = mNeuralNetwork->GetOutputValue(2) - mNeuralNetwork->GetOutputValue(3);
     }
-    return mKhepera->SetMotors(WheelCommand(mMotorScale, left), WheelCommand(mMotorScale, right));
+    return mKhepera->SetMotors(KheperaWheelCommand((float)mMotorScale * left),
+                              KheperaWheelCommand((float)mMotorScale * right));
 }
 
 float KheperaExperiment::ComputeFitness()

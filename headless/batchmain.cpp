@@ -11,6 +11,7 @@
 #include <wx/ffile.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/socket.h>
 #include <wx/string.h>
 
 #include "app/batchmode.h"
@@ -199,6 +200,9 @@ int main(int argc, char** argv)
     }
     // The library's own messages go to standard error, not to a dialog.
     wxLog::SetActiveTarget(new wxLogStderr());
+    // The simulator link opens its socket on a worker thread later; the
+    // socket code must be set up on this, the main thread.
+    wxSocketBase::Initialize();
 
     int status = 0;
     {
@@ -214,6 +218,7 @@ int main(int argc, char** argv)
         RemoveStopHandlers();
         gRunner = nullptr;
     }
+    wxSocketBase::Shutdown();
     delete wxLog::SetActiveTarget(nullptr);
     return status;
 }

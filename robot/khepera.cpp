@@ -12,6 +12,7 @@
 #include "comm/commlink.h"
 #include "robot/khepera/basickhep.h"
 #include "robot/khepera/kteamcommand.h"
+#include "robot/khepera/tervixkhep.h"
 #include "robot/motorvalue.h"
 #include "utils/logger.h"
 #include "utils/prompt.h"
@@ -296,8 +297,10 @@ bool Khepera::SetImpl(KheperaType kheperaType)
     case KHEPERA_BASIC:
         mImpl.reset(new BasicKhep(&mSensorMask));
         return true;
+    case KHEPERA_TERVIX:
+        mImpl.reset(new TervixKhep(&mSensorMask));
+        return true;
     default:
-        // KHEPERA_TERVIX: the extension-board protocol is not part of this build.
         return false;
     }
 }
@@ -310,17 +313,10 @@ void Khepera::Configure()
     choices.Add("Basic Khepera");
     choices.Add("ktervix or kalnix");
     int index = iGetSingleChoiceIndex("Please select your Khepera of choice:", caption, choices);
-    if (index == 1 && !SetImpl(KHEPERA_TERVIX))
-    {
-        StatusLine("Khepera - The extension board (ktervix or kalnix) is not supported by this build; using the "
-                   "Basic Khepera.");
-        index = 0;
-    }
+    // A cancelled choice selects the basic Khepera.
     if (index != 1)
-    {
         index = 0;
-        SetImpl(KHEPERA_BASIC);
-    }
+    SetImpl(index == 1 ? KHEPERA_TERVIX : KHEPERA_BASIC);
     StatusLine("Selected " + choices[index] + ".");
     if (iMessageBox("Enable delta positions reading?", caption, wxYES_NO) == wxYES)
         SetSensorEnabled(SENSOR_DELTA_POSITION, true);

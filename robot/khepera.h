@@ -12,7 +12,8 @@
 // or the extension board. Which sensors to read, how motor commands are
 // scaled, the Braitenberg reference controller and manual driving live
 // here; the wire protocol is the KheperaImpl the user chose (a BasicKhep at
-// construction), which shares this robot's sensor mask.
+// construction, or a TervixKhep for the extension board), which shares this
+// robot's sensor mask.
 //
 // The sensor arrays are created once, at construction, large enough for any
 // count an implementation can report, so that an experiment enabling a
@@ -82,9 +83,17 @@ public:
     // (with a little randomness), written to motorSpeeds[0] and [1].
     void CalcBraitenberg(float* motorSpeeds);
 
-    // Replaces the implementation by a new one of `kheperaType`, unconnected.
-    // False, and nothing changed, for a type this build cannot create.
+    // Replaces the implementation by a new one of `kheperaType` (basic or
+    // extension board), unconnected. False, and nothing changed, for
+    // KHEPERA_UNDEFINED or any other value.
     bool SetImpl(KheperaType kheperaType);
+    // Installs an implementation made elsewhere (a stand-in that plays a
+    // protocol), which must share this robot's sensor mask; null changes nothing.
+    void SetImpl(std::unique_ptr<KheperaImpl> impl)
+    {
+        if (impl)
+            mImpl = std::move(impl);
+    }
     KheperaImpl* GetImpl() const { return mImpl.get(); }
     KheperaType GetKheperaType() const { return mImpl->GetType(); }
 

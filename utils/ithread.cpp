@@ -34,6 +34,27 @@ wxThread::ExitCode IThread::Entry()
     return 0;
 }
 
+bool iStopRequested()
+{
+    IThread* thread = dynamic_cast<IThread*>(wxThread::This());
+    return thread && !thread->Proceed();
+}
+
+bool iSleepUnlessStopped(unsigned long ms, unsigned long sliceMs)
+{
+    if (sliceMs == 0)
+        sliceMs = 1;
+    while (ms > 0)
+    {
+        if (iStopRequested())
+            return false;
+        const unsigned long slice = ms < sliceMs ? ms : sliceMs;
+        iSleep(slice);
+        ms -= slice;
+    }
+    return !iStopRequested();
+}
+
 void iSleep(unsigned long ms)
 {
     if (wxThread::IsMain())

@@ -32,8 +32,15 @@ private:
     std::atomic<bool> mEndRequested{false};
 };
 
+// True when the calling thread is a worker (IThread) that has been asked to
+// end. Waits on a robot, a board or a socket check it between short slices,
+// so that a silent peer never holds up a stop request.
+bool iStopRequested();
 // Sleeps on any thread (the GUI thread included).
 void iSleep(unsigned long ms);
+// Sleeps `ms` milliseconds in slices of at most `sliceMs`, and returns early
+// (false) when the calling worker is asked to end; true after the full time.
+bool iSleepUnlessStopped(unsigned long ms, unsigned long sliceMs = 20);
 // On the GUI thread: handles pending GUI events once. Elsewhere: gives up the time slice.
 void iYield();
 // How late the timed waits of a thread that has slept in iSleepUntil may

@@ -18,7 +18,13 @@ const int NUM_IR_VALUES = 8;
 const size_t VISION_REPLY_HEADER = 5;
 }
 
-BasicKhep::BasicKhep(unsigned int* sensorMask) : KheperaImpl(sensorMask)
+namespace
+{
+const char* const VISION_SETUP = "T,2,U,1\n";
+const char* const FLOOR_SETUP = "W,19,48\n";
+}
+
+BasicKhep::BasicKhep(unsigned int* sensorMask) : KheperaImpl(sensorMask), mSetUpGroups(SENSOR_VISION | SENSOR_FLOOR)
 {
     mType = KHEPERA_BASIC;
 }
@@ -50,6 +56,7 @@ signed char BasicKhep::Connect()
     if (result != 0)
         return result;
     mCommLink->Synchronize();
+    mSetUpGroups = 0;
 
     wxString reply;
     result = ExecCommand("A,3800,800,100\n", reply);
@@ -57,17 +64,24 @@ signed char BasicKhep::Connect()
         return result;
     if (SensorEnabled(SENSOR_VISION))
     {
-        result = ExecCommand("T,2,U,1\n", reply);
+        result = SetUpOnce(SENSOR_VISION, VISION_SETUP);
         if (result != 0)
             return result;
     }
     if (SensorEnabled(SENSOR_FLOOR))
-    {
-        result = ExecCommand("W,19,48\n", reply);
-        if (result != 0)
-            return result;
-    }
+        return SetUpOnce(SENSOR_FLOOR, FLOOR_SETUP);
     return 0;
+}
+
+signed char BasicKhep::SetUpOnce(unsigned int group, const wxString& command)
+{
+    if (mSetUpGroups & group)
+        return 0;
+    wxString reply;
+    signed char result = ExecCommand(command, reply);
+    if (result == 0)
+        mSetUpGroups |= group;
+    return result;
 }
 
 signed char BasicKhep::ReadEncoders(signed char& speedLeft, signed char& speedRight)
@@ -144,8 +158,11 @@ signed char BasicKhep::ReadAmbientLightSensors(unsigned char* ambientData)
 
 signed char BasicKhep::ReadFloorSensor(unsigned char* floorData)
 {
+    signed char result = SetUpOnce(SENSOR_FLOOR, FLOOR_SETUP);
+    if (result != 0)
+        return result;
     wxString reply;
-    signed char result = ExecCommand("I,3\n", reply);
+    result = ExecCommand("I,3\n", reply);
     if (result != 0)
     {
         StatusLine("BasicKhep - Error while reading floor sensor value!");
@@ -167,8 +184,11 @@ signed char BasicKhep::ReadVisionSensors(unsigned char* visionData)
 {
     if (!SensorEnabled(SENSOR_VISION))
         return ERR_NO_VISION;
+    signed char result = SetUpOnce(SENSOR_VISION, VISION_SETUP);
+    if (result != 0)
+        return result;
     wxString reply;
-    signed char result = ExecCommand("T,2,T\n", reply);
+    result = ExecCommand("T,2,T\n", reply);
     if (result != 0)
         return result;
     const int expected = GetNumVision();

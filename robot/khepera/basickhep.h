@@ -32,7 +32,8 @@ public:
     XMLElement* SaveSelf() override;
 
     // Opens the link, drops stale input and sets the speed controller up,
-    // then the vision turret and the floor sensor input when enabled.
+    // then the vision turret and the floor sensor input when enabled. A
+    // turret enabled later is set up before its first reading.
     signed char Connect() override;
     // "E": the two wheel speeds.
     signed char ReadEncoders(signed char& speedLeft, signed char& speedRight) override;
@@ -64,6 +65,15 @@ public:
 private:
     // "BasicKhep - Received \"<reply>\"".
     static void ReportReceived(const wxString& reply);
+    // Sends the set-up command of a turret group (SENSOR_VISION, SENSOR_FLOOR)
+    // unless it was sent since this implementation connected: experiments
+    // enable groups after the connection, and a turret that was never set up
+    // gives no readings. 0 or the command's code.
+    signed char SetUpOnce(unsigned int group, const wxString& command);
+
+    // Turret groups set up since Connect. Before the first Connect nothing
+    // is owed: whoever opened the link set the robot up.
+    unsigned int mSetUpGroups;
 };
 
 #endif

@@ -560,10 +560,30 @@ TEST_F(EvoModelTest, ChoosingTheSameNetworkTypeStillConfiguresAndChecksTheLength
     // A network type that is not available keeps the current factory.
     NeuralNetworkFactory* factory = evo->GetNNFactory();
     status.Clear();
-    evo->SetNNFactoryByType(NN_PIC);
+    evo->SetNNFactoryByType(NN_PIC_SIGM);
     EXPECT_EQ(factory, evo->GetNNFactory());
-    EXPECT_TRUE(status.Contains("Network type 4 is not available")) << status.Dump();
+    EXPECT_TRUE(status.Contains("Network type 5 is not available")) << status.Dump();
     EXPECT_FALSE(status.Contains("New genome length"));
+}
+
+TEST_F(EvoModelTest, TheEmbeddedSpikingNetworkIsType4AndNeeds328Genes)
+{
+    evo->SetNNFactoryByType(NN_PIC);
+    ASSERT_EQ(NN_PIC, evo->GetNNFactory()->GetType());
+    EXPECT_EQ("nn-pic", evo->GetNNFactory()->GetXMLName());
+    EXPECT_TRUE(status.Has("New genome length is 328.")) << status.Dump();
+    EXPECT_EQ(328, evo->GetPopulation()->GetIndividual(0)->GetGenome()->GetLength());
+
+    // A settings file chooses it by its number, with its empty element.
+    evo->SetNNFactoryByType(NN_PERCEPTRON);
+    const std::string saved = "<evomodel seed=\"1\" num_generations=\"3\" num_epochs=\"1\" life_time=\"2\" "
+                              "cycle_time=\"100\" evomode=\"1\" num_gen_operators=\"2\" crossover=\"1\" "
+                              "mutation=\"1\" factory_type=\"4\"><nn-pic></nn-pic></evomodel>";
+    ASSERT_TRUE(LoadFromText(saved, *evo));
+    EXPECT_EQ(NN_PIC, evo->GetNNFactory()->GetType());
+    const std::string resaved = SaveToText(*evo);
+    EXPECT_NE(std::string::npos, resaved.find("factory_type=\"4\"")) << resaved;
+    EXPECT_NE(std::string::npos, resaved.find("<nn-pic>")) << resaved;
 }
 
 TEST_F(EvoModelTest, ANewGenomeEncodingReplacesThePopulation)

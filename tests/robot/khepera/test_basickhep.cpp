@@ -301,6 +301,63 @@ TEST_F(BasicKhepTest, SendFailureAndMissingTurret)
     EXPECT_EQ(1, unlinked.Connect());
 }
 
+// Experiments enable the turret or the floor sensor after the connection:
+// its set-up command goes out before the first reading, once per connection.
+TEST_F(BasicKhepTest, ATurretEnabledAfterConnectingIsSetUpBeforeItsFirstReading)
+{
+    const std::string vision = "t,2,t,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r\n";
+    typedef signed char (*Read)(BasicKhep&, unsigned char*);
+    struct Case
+    {
+        const char* name;
+        unsigned int group;
+        Read read;
+        std::string setUpReply;
+        std::string readReply;
+        Lines sent;
+    };
+    const Case cases[] = {
+        {"vision turret", SENSOR_VISION, [](BasicKhep& k, unsigned char* d) { return k.ReadVisionSensors(d); },
+         "t,2,u\r\n", vision, {"T,2,U,1\n", "T,2,T\n", "T,2,T\n"}},
+        {"floor sensor", SENSOR_FLOOR, [](BasicKhep& k, unsigned char* d) { return k.ReadFloorSensor(d); }, "w\r\n",
+         "i,400\r\n", {"W,19,48\n", "I,3\n", "I,3\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedLink link;
+        unsigned int mask = BASIC_MASK;
+        BasicKhep impl(&mask);
+        impl.SetCommLink(&link);
+        link.ReplyLine("a\r\n");
+        ASSERT_EQ(0, impl.Connect());
+        link.ClearSent();
+        mask |= c.group;
+
+        // A failed set-up returns its code, reads nothing and is tried again next time.
+        link.ReplyLine("x\r\n");
+        EXPECT_EQ(3, c.read(impl, mData));
+        std::vector<wxString> sent = link.SentStrings();
+        EXPECT_EQ(Lines{c.sent[0]}, Lines(sent.begin(), sent.end()));
+        link.ClearSent();
+
+        link.ReplyLine(c.setUpReply).ReplyLine(c.readReply).ReplyLine(c.readReply);
+        EXPECT_EQ(0, c.read(impl, mData));
+        EXPECT_EQ(0, c.read(impl, mData));
+        sent = link.SentStrings();
+        EXPECT_EQ(c.sent, Lines(sent.begin(), sent.end()));
+
+        // A new connection sets up again only what is enabled.
+        link.Disconnect();
+        link.ClearSent();
+        link.ReplyLine("a\r\n").ReplyLine(c.setUpReply).ReplyLine(c.readReply);
+        ASSERT_EQ(0, impl.Connect());
+        EXPECT_EQ(0, c.read(impl, mData));
+        sent = link.SentStrings();
+        EXPECT_EQ((Lines{"A,3800,800,100\n", c.sent[0], c.sent[1]}), Lines(sent.begin(), sent.end()));
+    }
+}
+
 TEST_F(BasicKhepTest, ConfigureChoosesTurretAndFloorSensorOrAmbientLight)
 {
     struct Case

@@ -420,8 +420,7 @@ TEST_F(KheperaTest, AnUnknownImplementationElementKeepsTheCurrentOne)
     };
     const Case cases[] = {{"unknown", "khepimpl-other"},
                           {"wrong case", "Khepimpl-basic"},
-                          {"base name", "khepimpl"},
-                          {"not built", "khepimpl-tervix"}};
+                          {"base name", "khepimpl"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
