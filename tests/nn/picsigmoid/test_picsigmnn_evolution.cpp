@@ -20,7 +20,6 @@
 #include "support/capturestatus.h"
 #include "support/evolutionrun.h"
 #include "support/tempdir.h"
-#include "utils/randomtools.h"
 
 namespace
 {
@@ -57,14 +56,7 @@ std::vector<float> RunAndNot(unsigned seed, const TempDir& dir)
     EvoModel evo(&settings);
     evo.SetNNFactoryByType(NN_PIC_SIGM, true);
     EXPECT_EQ(NN_PIC_SIGM, evo.GetNNFactory()->GetType());
-    evo.SetEvoMode(SIMULATION);
-    evo.SetCycleTime(1000);
-    evo.SetLifetime(experiment->GetSetLength());
-    evo.SetNumEpochs(1);
-    evo.SetNumGenerations(GENERATIONS);
-    evo.SetSeed(seed);
-    RandomTools::Init(seed);
-    evo.NewPopulation(POPULATION);
+    PrepareTimeSeriesRun(evo, experiment->GetSetLength(), GENERATIONS, POPULATION, seed);
     std::vector<float> best = RunEvolutionToEnd(evo, listener, status, "PicSigmNNFactory - ");
     EXPECT_FALSE(status.Contains("PicSigmNNFactory - ")) << status.Dump();
     return best;

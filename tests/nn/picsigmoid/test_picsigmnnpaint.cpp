@@ -3,10 +3,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "nn/paintimage.h"
 #include "nn/picsigmoid/picsigmnn.h"
 
 namespace
@@ -17,24 +16,6 @@ const int LEFT = 20, TOP = 20, CELL = 12;
 wxColour PixelAt(const wxImage& image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
-wxImage Paint(PicSigmNN& network, bool architecture)
-{
-    const wxSize wanted = architecture ? network.GetPaintArchitectureSize() : network.GetPaintActivitySize();
-    wxBitmap bitmap(wanted.GetWidth(), wanted.GetHeight(), 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        wxPoint origin(0, 0);
-        wxSize size = wanted;
-        if (architecture)
-            network.PaintArchitecture(dc, origin, size);
-        else
-            network.PaintActivity(dc, origin, size);
-    }
-    return bitmap.ConvertToImage();
 }
 } // namespace
 
@@ -56,7 +37,7 @@ TEST(PicSigmNNPaintTest, TheMatrixShowsEachWeightInRedOrBlue)
     buffer[1 * 9 + 8] = 0x0F;  // neuron 1 from the bias: -7
     buffer[1 * 9 + 0] = 0x0A;  // neuron 1 from neuron 0: -2
     network.SetEmbeddedGenomeBuffer(buffer.data());
-    const wxImage image = Paint(network, true);
+    const wxImage image = PaintToImage(network, true);
 
     auto centre = [&](int row, int column) { return PixelAt(image, LEFT + CELL * column + 6, TOP + CELL * row + 6); };
     EXPECT_EQ(wxColour(255, 0, 0), centre(0, 2));
@@ -82,7 +63,7 @@ TEST(PicSigmNNPaintTest, TracesFollowTheActivations)
         network.SetInput(input.data());
         network.Compute();
     }
-    const wxImage image = Paint(network, false);
+    const wxImage image = PaintToImage(network, false);
 
     // Rows of 15 pixels from y = 30, traces 10 pixels high from x = 30.
     auto ink = [&](int unit) {
