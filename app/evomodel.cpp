@@ -22,6 +22,7 @@
 #include "ga/truncation.h"
 #include "nn/neuralnetworkfactory.h"
 #include "nn/perceptron/perceptronfactory.h"
+#include "nn/picsigmoid/picsigmnnfactory.h"
 #include "nn/picspiking/picnnfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingnnfactory.h"
@@ -53,6 +54,8 @@ NeuralNetworkFactory* CreateFactory(NeuralNetworkType type, ModelSettings* model
         return new SpikingNNFactory(modelSettings);
     case NN_PIC:
         return new PicNNFactory(modelSettings);
+    case NN_PIC_SIGM:
+        return new PicSigmNNFactory(modelSettings);
     default:
         return nullptr;
     }

@@ -12,8 +12,9 @@
 // the same state, inputs and random sequence, both must give the same
 // spikes and outputs, or the program says so and exits with status 1. The
 // medians of the times and of the rounds' ratios are printed.
-// The extension board's embedded spiking network (32 inputs, 2 outputs, a
-// random genome) is timed at its fixed size.
+// The extension board's embedded networks are timed at their fixed sizes
+// with random genomes: the spiking one with 32 inputs and 2 outputs, the
+// sigmoid one with 6 inputs and 2 outputs.
 //
 // Usage: nn_bench [data directory] (default: the source tree's
 // data/timeseries).
@@ -35,6 +36,7 @@
 #include "nn/inncontext.h"
 #include "nn/neuralnetwork.h"
 #include "nn/perceptron/perceptronfactory.h"
+#include "nn/picsigmoid/picsigmnnfactory.h"
 #include "nn/picspiking/picnnfactory.h"
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingbase.h"
@@ -312,6 +314,12 @@ int main(int argc, char** argv)
     if (pic)
         std::printf("  embedded spiking (board), 32 inputs, 2 outputs %7.3f us  (8 neurons, 8 updates)\n",
                     MicrosPerCycle(*pic, cycles, PicNNFactory::NUM_INPUTS));
+    FixedContext picSigmContext(PicSigmNNFactory::NUM_INPUTS, 2);
+    PicSigmNNFactory picSigmFactory(&picSigmContext);
+    auto picSigm = Build(picSigmFactory, 1);
+    if (picSigm)
+        std::printf("  embedded sigmoid (board), 6 inputs, 2 outputs %8.3f us  (2 neurons, 1 update)\n",
+                    MicrosPerCycle(*picSigm, cycles, PicSigmNNFactory::NUM_INPUTS));
 
     Dummy robot;
     TimeSeriesExperiment experiment;

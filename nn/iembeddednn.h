@@ -22,6 +22,11 @@ public:
     unsigned char* GetEmbeddedGenomeBuffer();
     unsigned char GetEmbeddedGenomeBufferSize();
 
+    // The byte a board sensor reads for a network input: input x 255 in
+    // single precision, truncated toward zero, of which only the low 8 bits
+    // count (values outside [0, 1] wrap around; not-a-number gives 0).
+    static unsigned char InputToSensorValue(float input);
+
 protected:
     // Replaces the buffer by `size` zero bytes, owned by this object.
     void AllocEmbeddedGenomeBuffer(unsigned char size);

@@ -24,9 +24,9 @@ fi
 if grep -rnE '#include "(gui|headless)/' app; then layering_failed=1; fi
 if grep -rn '#include "headless/' gui; then layering_failed=1; fi
 if grep -rn '#include "gui/' headless; then layering_failed=1; fi
-# The embedded network's board arithmetic and the vision filter are shared
+# The embedded networks' board arithmetic and the vision filter are shared
 # with the simulated arena: plain C++, no GUI library, nothing of the workbench.
-for shared in nn/picspiking/board utils/vision; do
+for shared in nn/picspiking/board nn/picsigmoid/board utils/vision; do
   if grep -rn '#include' "$shared" | grep -vE "#include (<[a-z_]+>|\"$shared/)"; then layering_failed=1; fi
 done
 if [ "$layering_failed" -ne 0 ]; then

@@ -1,12 +1,10 @@
 #include "nn/picspiking/picnn.h"
-#include "utils/filewriter.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <wx/file.h>
+#include "utils/filewriter.h"
 
 namespace
 {
@@ -26,20 +24,6 @@ PicNN::PicNN(unsigned char numOutput)
 }
 
 PicNN::~PicNN() = default;
-
-unsigned char PicNN::InputToSensorValue(float input)
-{
-    // In single precision, as the board's emulation has always multiplied.
-    const float scaled = input * 255.0f;
-    if (std::isnan(scaled))
-        return 0;
-    // Far beyond any sensor value only the low byte matters; limiting keeps
-    // the conversion to an integer defined (infinities included).
-    const float limit = 1.0e15f;
-    const float bounded = scaled > limit ? limit : (scaled < -limit ? -limit : scaled);
-    const long long whole = (long long)bounded; // toward zero
-    return (unsigned char)(whole & 0xFF);
-}
 
 void PicNN::AllocActivityStorage(unsigned short numCycles)
 {

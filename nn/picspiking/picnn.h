@@ -64,9 +64,6 @@ public:
     bool GetActivity(unsigned unit, unsigned short cycle, unsigned update) const;
     const PicNNWrapper& GetBoard() const { return mBoard; }
 
-    // The sensor value an input stands for: input x 255 truncated, low 8 bits.
-    static unsigned char InputToSensorValue(float input);
-
 private:
     size_t ActivityIndex(unsigned unit, unsigned short cycle, unsigned update) const;
 

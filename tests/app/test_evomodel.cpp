@@ -560,30 +560,45 @@ TEST_F(EvoModelTest, ChoosingTheSameNetworkTypeStillConfiguresAndChecksTheLength
     // A network type that is not available keeps the current factory.
     NeuralNetworkFactory* factory = evo->GetNNFactory();
     status.Clear();
-    evo->SetNNFactoryByType(NN_PIC_SIGM);
+    evo->SetNNFactoryByType((NeuralNetworkType)6);
     EXPECT_EQ(factory, evo->GetNNFactory());
-    EXPECT_TRUE(status.Contains("Network type 5 is not available")) << status.Dump();
+    EXPECT_TRUE(status.Contains("Network type 6 is not available")) << status.Dump();
     EXPECT_FALSE(status.Contains("New genome length"));
 }
 
-TEST_F(EvoModelTest, TheEmbeddedSpikingNetworkIsType4AndNeeds328Genes)
+TEST_F(EvoModelTest, TheEmbeddedNetworksAreTypes4And5WithTheirFixedGenomeLengths)
 {
-    evo->SetNNFactoryByType(NN_PIC);
-    ASSERT_EQ(NN_PIC, evo->GetNNFactory()->GetType());
-    EXPECT_EQ("nn-pic", evo->GetNNFactory()->GetXMLName());
-    EXPECT_TRUE(status.Has("New genome length is 328.")) << status.Dump();
-    EXPECT_EQ(328, evo->GetPopulation()->GetIndividual(0)->GetGenome()->GetLength());
+    struct Case
+    {
+        NeuralNetworkType type;
+        const char* element;
+        unsigned short length;
+    };
+    const Case cases[] = {{NN_PIC, "nn-pic", 328}, {NN_PIC_SIGM, "nn-pic-sigm", 72}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        status.Clear();
+        evo->SetNNFactoryByType(c.type);
+        ASSERT_EQ(c.type, evo->GetNNFactory()->GetType());
+        EXPECT_EQ(c.element, evo->GetNNFactory()->GetXMLName());
+        EXPECT_TRUE(status.Has(wxString::Format("New genome length is %u.", (unsigned)c.length))) << status.Dump();
+        EXPECT_EQ(c.length, evo->GetPopulation()->GetIndividual(0)->GetGenome()->GetLength());
 
-    // A settings file chooses it by its number, with its empty element.
-    evo->SetNNFactoryByType(NN_PERCEPTRON);
-    const std::string saved = "<evomodel seed=\"1\" num_generations=\"3\" num_epochs=\"1\" life_time=\"2\" "
-                              "cycle_time=\"100\" evomode=\"1\" num_gen_operators=\"2\" crossover=\"1\" "
-                              "mutation=\"1\" factory_type=\"4\"><nn-pic></nn-pic></evomodel>";
-    ASSERT_TRUE(LoadFromText(saved, *evo));
-    EXPECT_EQ(NN_PIC, evo->GetNNFactory()->GetType());
-    const std::string resaved = SaveToText(*evo);
-    EXPECT_NE(std::string::npos, resaved.find("factory_type=\"4\"")) << resaved;
-    EXPECT_NE(std::string::npos, resaved.find("<nn-pic>")) << resaved;
+        // A settings file chooses it by its number, with its empty element.
+        evo->SetNNFactoryByType(NN_PERCEPTRON);
+        const std::string number = std::to_string((int)c.type);
+        const std::string element = c.element;
+        const std::string saved = "<evomodel seed=\"1\" num_generations=\"3\" num_epochs=\"1\" life_time=\"2\" "
+                                  "cycle_time=\"100\" evomode=\"1\" num_gen_operators=\"2\" crossover=\"1\" "
+                                  "mutation=\"1\" factory_type=\"" +
+                                  number + "\"><" + element + "></" + element + "></evomodel>";
+        ASSERT_TRUE(LoadFromText(saved, *evo));
+        EXPECT_EQ(c.type, evo->GetNNFactory()->GetType());
+        const std::string resaved = SaveToText(*evo);
+        EXPECT_NE(std::string::npos, resaved.find("factory_type=\"" + number + "\"")) << resaved;
+        EXPECT_NE(std::string::npos, resaved.find("<" + element + ">")) << resaved;
+    }
 }
 
 TEST_F(EvoModelTest, ANewGenomeEncodingReplacesThePopulation)

@@ -200,6 +200,25 @@ TEST_F(SettingsFileTest, SaveThenLoadRestoresEveryChoice)
     EXPECT_EQ(saved, CurrentText());
 }
 
+TEST_F(SettingsFileTest, TheEmbeddedSigmoidNetworkIsSavedAndLoadedByItsNumber)
+{
+    ChooseMirabelExperiment();
+    mEvo->SetNNFactoryByType(NN_PIC_SIGM);
+    const wxString path = mDir.File("picsigm.iconf");
+    ASSERT_TRUE(SettingsFile::Save(path, mSettings.get(), mEvo.get()));
+    const std::string saved = TempDir::Read(path);
+    EXPECT_NE(std::string::npos, saved.find("factory_type=\"5\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<nn-pic-sigm>")) << saved;
+
+    mEvo->SetNNFactoryByType(NN_PERCEPTRON, true);
+    ChooseDummyExperiment();
+    mStatus.Clear();
+    ASSERT_EQ(SETTINGS_OK, SettingsFile::Load(path, mSettings.get(), mEvo.get())) << mStatus.Dump();
+    EXPECT_EQ(NN_PIC_SIGM, mEvo->GetNNFactory()->GetType());
+    EXPECT_EQ(72, mEvo->GetPopulation()->GetIndividual(0)->GetGenome()->GetLength());
+    EXPECT_EQ(saved, CurrentText());
+}
+
 TEST_F(SettingsFileTest, FileThatCannotBeOpenedChangesNothing)
 {
     GoodText();

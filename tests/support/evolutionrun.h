@@ -13,6 +13,7 @@
 #include "app/evomodel.h"
 #include "app/menuids.h"
 #include "support/capturestatus.h"
+#include "utils/randomtools.h"
 
 // Receives the driver's end-of-job notice in place of the window: give it to
 // the ModelSettings as their controller.
@@ -22,6 +23,22 @@ public:
     EvolutionEndListener() { Bind(wxEVT_MENU, [this](wxCommandEvent&) { mStopped = true; }, ID_EVOLUTION_STOPPED); }
     bool mStopped = false;
 };
+
+// What choosing a time-series data file of `items` items sets (one epoch,
+// one 1000 ms cycle per item, in simulation mode), then `generations`
+// generations of a random population of `population` drawn from `seed`.
+inline void PrepareTimeSeriesRun(EvoModel& evo, unsigned short items, unsigned short generations,
+                                 unsigned short population, unsigned seed)
+{
+    evo.SetEvoMode(SIMULATION);
+    evo.SetCycleTime(1000);
+    evo.SetLifetime(items);
+    evo.SetNumEpochs(1);
+    evo.SetNumGenerations(generations);
+    evo.SetSeed(seed);
+    RandomTools::Init(seed);
+    evo.NewPopulation(population);
+}
 
 // Starts the configured run, waits (at most four minutes) for its end notice,
 // cleans up and returns the best fitness of every generation from the status

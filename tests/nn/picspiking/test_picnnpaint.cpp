@@ -4,10 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "nn/paintimage.h"
 #include "nn/picspiking/picnn.h"
 
 namespace
@@ -24,24 +23,6 @@ bool IsBlack(const wxImage& image, int x, int y)
 bool IsWhite(const wxImage& image, int x, int y)
 {
     return image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255;
-}
-
-wxImage Paint(PicNN& network, bool architecture)
-{
-    const wxSize wanted = architecture ? network.GetPaintArchitectureSize() : network.GetPaintActivitySize();
-    wxBitmap bitmap(wanted.GetWidth(), wanted.GetHeight(), 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        wxPoint origin(0, 0);
-        wxSize size = wanted;
-        if (architecture)
-            network.PaintArchitecture(dc, origin, size);
-        else
-            network.PaintActivity(dc, origin, size);
-    }
-    return bitmap.ConvertToImage();
 }
 } // namespace
 
@@ -60,7 +41,7 @@ TEST(PicNNPaintTest, TheMatrixShowsSignsAndConnections)
     buffer[1 + 5 * 3] = 0x40;    // neuron 3 hears neuron 1
     buffer[2 + 5 * 3 + 3] = 0x80; // and sensor 0 (bit 31: the last byte's top bit)
     network.SetEmbeddedGenomeBuffer(buffer.data());
-    const wxImage image = Paint(network, true);
+    const wxImage image = PaintToImage(network, true);
 
     auto cellCentre = [](int row, int column) { return wxPoint(LEFT + CELL * column + 6, TOP + CELL * row + 6); };
     wxPoint p = cellCentre(3, 1);
@@ -90,7 +71,7 @@ TEST(PicNNPaintTest, TheRasterShowsSpikesOfTheFiringUnits)
     std::vector<float> input(32, 1.0f);
     network.SetInput(input.data());
     network.Compute();
-    const wxImage image = Paint(network, false);
+    const wxImage image = PaintToImage(network, false);
 
     // Rows of 13 pixels from y = 40; spikes 8 pixels high every 5 pixels from x = 30.
     auto ink = [&](int unit) {

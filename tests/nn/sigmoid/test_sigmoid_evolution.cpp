@@ -24,7 +24,6 @@
 #include "support/capturestatus.h"
 #include "support/evolutionrun.h"
 #include "support/tempdir.h"
-#include "utils/randomtools.h"
 
 namespace
 {
@@ -69,15 +68,8 @@ RunResult RunXor(NeuralNetworkType type, unsigned seed, const TempDir& dir)
         sigmoid->SetSynapseBits(1, 4);
         sigmoid->SetStrengthRange(12);
     }
-    // What choosing the data file sets: one walk through the 14 items.
-    evo.SetEvoMode(SIMULATION);
-    evo.SetCycleTime(1000);
-    evo.SetLifetime(experiment->GetSetLength());
-    evo.SetNumEpochs(1);
-    evo.SetNumGenerations(GENERATIONS);
-    evo.SetSeed(seed);
-    RandomTools::Init(seed);
-    evo.NewPopulation(POPULATION);
+    // One walk through the 14 items.
+    PrepareTimeSeriesRun(evo, experiment->GetSetLength(), GENERATIONS, POPULATION, seed);
 
     result.best = RunEvolutionToEnd(evo, listener, status, "SigmoidNNFactory - Error");
     result.log = status.Dump();

@@ -26,7 +26,6 @@
 #include "support/capturestatus.h"
 #include "support/evolutionrun.h"
 #include "support/tempdir.h"
-#include "utils/randomtools.h"
 
 namespace
 {
@@ -67,14 +66,7 @@ RunResult RunXor(unsigned seed, const TempDir& dir)
     factory->SetOutputACType(NTYPE_SPIKING_RATE_AC);
     factory->GetGenomeLayout()->SetParameterEncodingSize(PARAM_NEURON, 1, 2);  // Threshold
     factory->GetGenomeLayout()->SetParameterEncodingSize(PARAM_SYNAPSE, 1, 2); // Strength
-    evo.SetEvoMode(SIMULATION);
-    evo.SetCycleTime(1000);
-    evo.SetLifetime(experiment->GetSetLength());
-    evo.SetNumEpochs(1);
-    evo.SetNumGenerations(GENERATIONS);
-    evo.SetSeed(seed);
-    RandomTools::Init(seed);
-    evo.NewPopulation(POPULATION);
+    PrepareTimeSeriesRun(evo, experiment->GetSetLength(), GENERATIONS, POPULATION, seed);
 
     result.best = RunEvolutionToEnd(evo, listener, status, "SpikingNNFactory - ");
     result.log = status.Dump();
