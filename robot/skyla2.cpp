@@ -425,14 +425,17 @@ void Skyla2::PaintSensorData(wxDC& dc, wxPoint& position, wxSize&)
     dc.DrawText(wxString::Format("Last error: %d", (int)mError), x, y);
     y += 20;
 
-    const float volts = mBatteryLevel * 1.33f * 3.0f / 255.0f;
-    float percent = (mBatteryLevel - BatteryLevelLimit) * 100.0f / (BatteryLevelFull - BatteryLevelLimit);
+    dc.DrawText(BatteryText(mBatteryLevel, mLastVBat), x, y);
+}
+
+wxString Skyla2::BatteryText(float level, float lastVBat)
+{
+    const float volts = level * 1.33f * 3.0f / 255.0f;
+    float percent = (level - BatteryLevelLimit) * 100.0f / (BatteryLevelFull - BatteryLevelLimit);
     if (percent < 0.0f)
         percent = 0.0f;
     if (percent > 100.0f)
         percent = 100.0f;
-    dc.DrawText(wxString::Format("Battery level: %.2fV (%.0f%%) Raw value: %.1f (%.0f) Motor power: %.0f%%",
-                                 (double)volts, (double)percent, (double)mBatteryLevel, (double)mLastVBat,
-                                 (double)(MotorPower * 100.0f)),
-                x, y);
+    return wxString::Format("Battery level: %.2fV (%.0f%%) Raw value: %.1f (%.0f) Motor power: %.0f%%", (double)volts,
+                            (double)percent, (double)level, (double)lastVBat, (double)(MotorPower * 100.0f));
 }

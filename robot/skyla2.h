@@ -105,6 +105,10 @@ public:
     static int GetFailureCount() { return sFailures.load(); }
     static void ResetFailureCount() { sFailures = 0; }
 
+    // The panel's battery line: the smoothed level in volts and percent of
+    // the usable range, the raw values and the motor power.
+    static wxString BatteryText(float level, float lastVBat);
+
     static wxString GetStaticXMLType() { return "robot-skla2"; }
 
 protected:
