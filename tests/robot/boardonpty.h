@@ -12,13 +12,17 @@
 // costs a fraction of a second. Start the board once its script is set.
 struct BoardOnPty
 {
-    BoardOnPty() : board(ScriptedBoard::PTY)
+    BoardOnPty() : board(ScriptedBoard::PTY) { Reach(port); }
+
+    // Sets `serial` up for the board: its device and short waits (the port
+    // waits up to 50 of them for a reply: a quarter of a second).
+    void Reach(SerialPort& serial) const
     {
         SerialTimeouts t;
-        t.readIntervalMs = 3;
-        t.readTotalMs = 3;
-        port.SetCommPort(board.DevicePath());
-        port.SetTimeouts(t);
+        t.readIntervalMs = 5;
+        t.readTotalMs = 5;
+        serial.SetCommPort(board.DevicePath());
+        serial.SetTimeouts(t);
     }
 
     // "p0 p1 ..." for `count` values from `first` in steps of `step` (modulo 256).
