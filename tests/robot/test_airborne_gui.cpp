@@ -257,6 +257,8 @@ TEST(GlidraTrimWindow, OpensWithTheFlyerFeedsItsServosAndClosesWithIt)
     EXPECT_EQ(0, direction->GetValue());
     EXPECT_EQ(-127, pitch->GetMin());
     EXPECT_EQ(127, pitch->GetMax());
+    PumpEventsUntil([&] { return window->IsShownOnScreen(); }, 2000);
+    PumpEventsFor(200);
     SaveScreenshot(window, "glidra_trim_window");
 
     // The user moves both sliders; the next motor command carries the new trims.
