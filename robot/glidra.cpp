@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 
@@ -11,6 +10,7 @@
 #include "robot/glidrapacket.h"
 #include "robot/glidratrimdialog.h"
 #include "robot/motorvalue.h"
+#include "robot/sensorpaint.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
 #include "utils/xml/xmlelement.h"
@@ -217,37 +217,9 @@ wxString Glidra::GetDesc() const
 void Glidra::PaintSensorData(wxDC& dc, wxPoint& position, wxSize&)
 {
     const int x = position.x;
-    int y = position.y;
-    int sum = 0;
-    for (unsigned char i = 0; i < mNumVision; ++i)
-        sum += mVisionData[i];
-    dc.DrawText(wxString::Format("Vision (mean value = %d)", sum / mNumVision), x, y);
-    y += 20;
+    const int y = position.y;
+    dc.DrawText(wxString::Format("Vision (mean value = %d)", MeanValue(mVisionData.get(), mNumVision)), x, y);
     dc.SetPen(*wxTRANSPARENT_PEN);
-    for (unsigned char i = 0; i < mNumVision; ++i)
-    {
-        const unsigned char grey = mVisionData[i];
-        dc.SetBrush(wxBrush(wxColour(grey, grey, grey)));
-        dc.DrawRectangle(x + i * 16, y, 16, 30);
-    }
-    y += 45;
-
-    dc.DrawText("Actuators (including trim): Pitch, Direction", x, y);
-    y += 20;
-    // Two vertical gauges around a middle line: 25 pixels for 127.
-    const int middle = y + 25;
-    const int values[2] = {mPitchValue, mDirValue};
-    dc.SetPen(*wxBLACK_PEN);
-    for (int i = 0; i < 2; ++i)
-    {
-        const int gaugeX = x + 10 + i * 40;
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(gaugeX, y, 20, 51);
-        const int height = values[i] * 25 / 127;
-        dc.SetBrush(*wxBLACK_BRUSH);
-        if (height >= 0)
-            dc.DrawRectangle(gaugeX, middle - height, 20, height + 1);
-        else
-            dc.DrawRectangle(gaugeX, middle, 20, -height + 1);
-    }
+    PaintGreySquares(dc, mVisionData.get(), mNumVision, x, y + 20, 16, 30);
+    PaintGauges(dc, "Actuators (including trim): Pitch, Direction", mPitchValue, mDirValue, x, y + 65);
 }

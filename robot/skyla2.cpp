@@ -10,6 +10,7 @@
 #include "comm/commlink.h"
 #include "robot/khepera/tervixpacket.h"
 #include "robot/motorvalue.h"
+#include "robot/sensorpaint.h"
 #include "robot/skyla2packet.h"
 #include "utils/evolutionpause.h"
 #include "utils/ithread.h"
@@ -386,20 +387,12 @@ void Skyla2::PaintSensorData(wxDC& dc, wxPoint& position, wxSize&)
 {
     const int x = position.x;
     int y = position.y;
-    int sum = 0;
-    for (unsigned char i = 0; i < mNumVision; ++i)
-        sum += mVisionData[i];
-    const int mean = mNumVision > 0 ? sum / mNumVision : 0;
-    dc.DrawText(wxString::Format("Vision (exposition time = %.1f [ms] / mean value = %d)", (double)LightingTime, mean),
+    dc.DrawText(wxString::Format("Vision (exposition time = %.1f [ms] / mean value = %d)", (double)LightingTime,
+                                 MeanValue(mVisionData.get(), mNumVision)),
                 x, y);
     y += 20;
     dc.SetPen(*wxTRANSPARENT_PEN);
-    for (unsigned char i = 0; i < mNumVision; ++i)
-    {
-        const unsigned char grey = mVisionData[i];
-        dc.SetBrush(wxBrush(wxColour(grey, grey, grey)));
-        dc.DrawRectangle(x + i * 15, y, 15, 30);
-    }
+    PaintGreySquares(dc, mVisionData.get(), mNumVision, x, y, 15, 30);
     y += 45;
 
     dc.SetPen(*wxBLACK_PEN);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/slider.h>
 
 #include "app/evomodel.h"
@@ -279,4 +282,55 @@ TEST(GlidraTrimWindow, OpensWithTheFlyerFeedsItsServosAndClosesWithIt)
     std::thread worker([&robot] { robot.reset(); });
     worker.join();
     EXPECT_TRUE(WaitForDestruction(window, 5000));
+}
+
+// --- panels ---
+
+namespace
+{
+wxColour PixelAt(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxImage PaintPanel(Robot& robot)
+{
+    wxBitmap bitmap(900, 400, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    wxPoint position(0, 0);
+    wxSize size(900, 400);
+    robot.Paint(dc, position, size);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+} // namespace
+
+TEST(AirbornePanels, CameraValuesShowAsGreySquares)
+{
+    ScriptedLink link;
+    link.SetConnected(true);
+    Skyla2 airship;
+    airship.SetCommLink(&link);
+    airship.Initialize();
+    link.Reply({0x21, 0x39, 200, 100});
+    for (int i = 4; i < 50 + 9; ++i)
+        link.Reply({0});
+    ASSERT_EQ(0, airship.ReadSensors());
+    // The robot's part starts at (10, 50); the squares below the caption are 15 wide.
+    const wxImage airshipPanel = PaintPanel(airship);
+    EXPECT_EQ(wxColour(200, 200, 200), PixelAt(airshipPanel, 10 + 7, 50 + 35));
+    EXPECT_EQ(wxColour(100, 100, 100), PixelAt(airshipPanel, 10 + 15 + 7, 50 + 35));
+
+    Glidra flyer;
+    flyer.SetCommLink(&link);
+    link.Reply({0x33, 0x20, 50, 150});
+    for (int i = 4; i < 34; ++i)
+        link.Reply({0});
+    ASSERT_EQ(0, flyer.SetMotors(0, 0, 0));
+    // The flyer's squares are 16 wide.
+    const wxImage flyerPanel = PaintPanel(flyer);
+    EXPECT_EQ(wxColour(50, 50, 50), PixelAt(flyerPanel, 10 + 8, 50 + 35));
+    EXPECT_EQ(wxColour(150, 150, 150), PixelAt(flyerPanel, 10 + 16 + 8, 50 + 35));
 }
