@@ -12,10 +12,12 @@
 #include "exp/mirabelexperiment.h"
 #include "exp/timeseriesexperiment.h"
 #include "robot/dummy.h"
+#include "robot/glidra.h"
 #include "robot/khepera.h"
 #include "robot/koala.h"
 #include "robot/mirabel.h"
 #include "robot/robotfactory.h"
+#include "robot/skyla2.h"
 
 namespace
 {
@@ -66,8 +68,8 @@ void Register::RegisterRobots()
                  Khepera::GetStaticXMLType());
     RegisterOnce(engine, ROBOT_ID_KOALA, &NewObject<Robot, Koala>, Koala::ItemDesc, Koala::GetStaticXMLType());
     RegisterOnce(engine, ROBOT_ID_DUMMY, &NewObject<Robot, Dummy>, Dummy::ItemDesc, Dummy::GetStaticXMLType());
-    //   ROBOT_ID_SKYLA2  'Sky2'  Skyla2   "Skyla II" "robot-skla2"         (not yet part of the program)
-    //   ROBOT_ID_GLIDRA  'Gldr'  Glidra   "Glidra"   "robot-glidra"        (not yet part of the program)
+    RegisterOnce(engine, ROBOT_ID_SKYLA2, &NewObject<Robot, Skyla2>, Skyla2::ItemDesc, Skyla2::GetStaticXMLType());
+    RegisterOnce(engine, ROBOT_ID_GLIDRA, &NewObject<Robot, Glidra>, Glidra::ItemDesc, Glidra::GetStaticXMLType());
     RegisterOnce(engine, ROBOT_ID_MIRABEL, &NewObject<Robot, Mirabel>, Mirabel::ItemDesc,
                  Mirabel::GetStaticXMLType());
 }

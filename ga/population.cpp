@@ -14,6 +14,7 @@
 #include "ga/igenoperator.h"
 #include "ga/parsedecimal.h"
 #include "robot/robot.h"
+#include "utils/evolutionpause.h"
 #include "utils/filewriter.h"
 #include "utils/ithread.h"
 #include "utils/logger.h"
@@ -270,6 +271,10 @@ signed char Population::Evaluate(IEvaluationContext* evoModel, Experiment* exper
 {
     if (!evoModel || !experiment)
         return 12;
+    // Only an evolution evaluates a population's generations; a robot that
+    // asks for the evolution to pause (the airship's battery alert) is heard
+    // while this thread is marked.
+    EvolutionScope evolution;
     Robot* robot = experiment->GetRobot();
     if (resume)
     {

@@ -14,6 +14,7 @@
 #include "robot/khepera/kteamcommand.h"
 #include "robot/khepera/tervixkhep.h"
 #include "robot/motorvalue.h"
+#include "robot/sensorpaint.h"
 #include "utils/logger.h"
 #include "utils/prompt.h"
 #include "utils/randomtools.h"
@@ -395,42 +396,15 @@ void Khepera::PaintValues(wxDC& dc, const wxString& label, const unsigned char* 
 {
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawText(label, x, y);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; bars && i < count; ++i)
     {
-        if (bars)
-        {
-            // A near obstacle (high value) gives a short bar.
-            int height = (255 - data[i]) / 5;
-            dc.SetBrush(*wxBLACK_BRUSH);
-            dc.DrawRectangle(x + i * 12, y + 20 + 51 - height, 10, height);
-        }
-        else
-        {
-            dc.SetBrush(wxBrush(wxColour(data[i], data[i], data[i])));
-            dc.DrawRectangle(x + i * 15, y + 20, 15, 30);
-        }
-    }
-}
-
-void Khepera::PaintGauges(wxDC& dc, const wxString& label, int left, int right, int x, int y)
-{
-    dc.SetPen(*wxBLACK_PEN);
-    dc.DrawText(label, x, y);
-    const int centre = y + 50;
-    const int values[2] = {left, right};
-    for (int i = 0; i < 2; ++i)
-    {
-        int gx = x + 10 + i * 30;
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(gx, centre - 25, 12, 50);
-        // +-127 fills 25 pixels up or down.
-        int height = values[i] * 25 / 127;
+        // A near obstacle (high value) gives a short bar.
+        int height = (255 - data[i]) / 5;
         dc.SetBrush(*wxBLACK_BRUSH);
-        if (height > 0)
-            dc.DrawRectangle(gx, centre - height, 12, height);
-        else if (height < 0)
-            dc.DrawRectangle(gx, centre, 12, -height);
+        dc.DrawRectangle(x + i * 12, y + 20 + 51 - height, 10, height);
     }
+    if (!bars)
+        PaintGreySquares(dc, data, count, x, y + 20, 15, 30);
 }
 
 void Khepera::PaintSensorData(wxDC& dc, wxPoint& position, wxSize&)

@@ -125,10 +125,9 @@ private:
     bool LinkConnected() const;
     // A read's common frame: 1 without a connected link, SetChanged on success.
     signed char AfterRead(signed char result);
-    // Draws one row of grey squares or bars and the motor gauges.
+    // Draws one row of grey squares or bars.
     void PaintValues(wxDC& dc, const wxString& label, const unsigned char* data, int count, int x, int y,
                      bool bars);
-    void PaintGauges(wxDC& dc, const wxString& label, int left, int right, int x, int y);
 
     std::unique_ptr<KheperaImpl> mImpl;
     unsigned char mDistanceData[MAX_SENSOR_VALUES];

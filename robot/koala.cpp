@@ -12,6 +12,7 @@
 #include "robot/khepera/kteamcommand.h"
 #include "robot/khepera/replyparser.h"
 #include "robot/motorvalue.h"
+#include "robot/sensorpaint.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
 #include "utils/xml/xmlelement.h"
@@ -226,11 +227,7 @@ void Koala::PaintSensorData(wxDC& dc, wxPoint& position, wxSize&)
     int y = position.y;
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawText("Ambient light", x, y);
-    for (int i = 0; i < NUM_SENSORS; ++i)
-    {
-        dc.SetBrush(wxBrush(wxColour(mAmbientData[i], mAmbientData[i], mAmbientData[i])));
-        dc.DrawRectangle(x + i * 15, y + 20, 15, 30);
-    }
+    PaintGreySquares(dc, mAmbientData, NUM_SENSORS, x, y + 20, 15, 30);
     y += 60;
     dc.DrawText("Distance", x, y);
     dc.SetBrush(*wxBLACK_BRUSH);
@@ -240,19 +237,5 @@ void Koala::PaintSensorData(wxDC& dc, wxPoint& position, wxSize&)
         dc.DrawRectangle(x + i * 12, y + 20 + 51 - height, 10, height);
     }
     y += 80;
-    dc.DrawText("Motor speeds", x, y);
-    const int centre = y + 50;
-    const int values[2] = {mSpeedLeft, mSpeedRight};
-    for (int i = 0; i < 2; ++i)
-    {
-        int gx = x + 10 + i * 30;
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(gx, centre - 25, 12, 50);
-        int height = values[i] * 25 / 127;
-        dc.SetBrush(*wxBLACK_BRUSH);
-        if (height > 0)
-            dc.DrawRectangle(gx, centre - height, 12, height);
-        else if (height < 0)
-            dc.DrawRectangle(gx, centre, 12, -height);
-    }
+    PaintGauges(dc, "Motor speeds", mSpeedLeft, mSpeedRight, x, y);
 }

@@ -5,7 +5,6 @@
 #include "comm/commlink.h"
 #include "robot/khepera/tervixpacket.h"
 #include "robot/robot.h"
-#include "utils/ithread.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 #include "utils/xml/xmlattribute.h"
@@ -33,8 +32,6 @@ const int NUM_VISION_MODES = sizeof VISION_REQUESTS / sizeof VISION_REQUESTS[0];
 // Exposure of the TSL3301 behind the EL-20 lens and behind the Marshall lens.
 const unsigned char EL20_EXPOSURE = 40;
 const unsigned char MARSHALL_EXPOSURE = 4;
-// A stop request is noticed within one slice of the epoch wait.
-const unsigned long EPOCH_WAIT_SLICE_MS = 20;
 
 const char* const CAPTION = "Configure ktervix";
 
@@ -73,34 +70,19 @@ const TervixKhep::FixedRead TervixKhep::AMBIENT_READ = {
     P::AMBIENT, 8, "ktervix - Couldn't request ambient data.", "ktervix - Couldn't receive ambient data.",
     "ktervix - Incorrect packet header (0x%2X,%d) on receive ambient light data.", ERR_SENSOR_HEADER};
 
-// A request answered by a packet: what the reply must be and the messages.
-struct TervixKhep::PacketExchange
-{
-    unsigned char code;
-    bool exact;               // the reply must be exactly code 00; else only its code counts
-    const char* receiveFailed; // null: no message of its own
-    const char* wrongHeader;   // gets the received command code and length; null: no message
-    signed char headerCode;
-};
-
-const TervixKhep::PacketExchange TervixKhep::MOTOR_EXCHANGE = {
+const BoardLink::Exchange TervixKhep::MOTOR_EXCHANGE = {
     P::SET_MOTORS, true, "ktervix - Couldn't receive acknowledge on set motor speeds.",
     "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for set motor speeds.", ERR_HEADER};
-const TervixKhep::PacketExchange TervixKhep::WALL_EXCHANGE = {
+const BoardLink::Exchange TervixKhep::WALL_EXCHANGE = {
     P::VIRTUAL_WALL, false, "ktervix - Couldn't determine the activation of virtual_wall.",
     "ktervix - Incorrect packet header (0x%2X,%d) on determination to the activation of virtual_wall.",
     ERR_WALL_HEADER};
-const TervixKhep::PacketExchange TervixKhep::EXPOSURE_EXCHANGE = {P::TSL3301_EXPOSURE, false, nullptr, nullptr,
-                                                                  ERR_HEADER};
-const TervixKhep::PacketExchange TervixKhep::GENOME_EXCHANGE = {
-    P::EMBEDDED_GENOME, true, "ktervix - Couldn't receive acknowledge on set genome.",
-    "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for set genome.", ERR_HEADER};
-const TervixKhep::PacketExchange TervixKhep::EPOCH_START_EXCHANGE = {
-    P::EMBEDDED_EPOCH, true, "ktervix - Couldn't receive acknowledge on start epoch",
-    "ktervix - Incorrect packet header (0x%2X,%d) on receive acknowledge for start epoch.", ERR_HEADER};
+const BoardLink::Exchange TervixKhep::EXPOSURE_EXCHANGE = {P::TSL3301_EXPOSURE, false, "", "", ERR_HEADER};
 
 TervixKhep::TervixKhep(unsigned int* sensorMask)
-    : KheperaImpl(sensorMask), mBuffer(new unsigned char[BUFFER_SIZE]()), mNumAnalog(INITIAL_NUM_ANALOG),
+    : KheperaImpl(sensorMask),
+      mBoard(BUFFER_SIZE, "ktervix - ", "ktervix - ReceivePacket error 1", "Tervix - ReceivePacket error 2"),
+      mNumAnalog(INITIAL_NUM_ANALOG),
       mVisionMode(KTervix_NoVision), mTSL3301ExpTime(DEFAULT_EXPOSURE)
 {
     mType = KHEPERA_TERVIX;
@@ -110,96 +92,34 @@ TervixKhep::~TervixKhep() = default;
 
 // --- packets ---
 
-signed char TervixKhep::Send(unsigned char code, const unsigned char* payload, unsigned char length)
-{
-    if (!mCommLink)
-        return 1;
-    const size_t size = P::Build(code, payload, length, mBuffer.get());
-    return mCommLink->SendBuffer(mBuffer.get(), (unsigned short)size);
-}
-
 signed char TervixKhep::ReceivePacket()
 {
-    if (!mCommLink)
-        return 1;
-    signed char result = mCommLink->ReceiveBuffer(mBuffer.get(), P::HEADER_SIZE);
-    if (result != 0)
-    {
-        StatusLine("ktervix - ReceivePacket error 1");
-        return result;
-    }
-    const unsigned char length = mBuffer[1];
-    if (length == 0)
-        return 0;
-    result = mCommLink->ReceiveBuffer(mBuffer.get() + P::HEADER_SIZE, length);
-    if (result != 0)
-    {
-        StatusLine("Tervix - ReceivePacket error 2");
-        return (signed char)(result + 3);
-    }
-    return 0;
-}
-
-bool TervixKhep::HasCode(unsigned char code) const
-{
-    return P::HasCode(mBuffer.get(), P::HEADER_SIZE, code);
-}
-
-bool TervixKhep::HasHeader(unsigned char code, unsigned char length) const
-{
-    return P::HasHeader(mBuffer.get(), P::HEADER_SIZE, code, length);
-}
-
-signed char TervixKhep::WrongHeader(const char* format, signed char code)
-{
-    // The rest of a wrong reply must not be taken for the next one.
-    mCommLink->Synchronize();
-    if (format)
-        StatusLine(wxString::Format(format, (int)mBuffer[0], (int)mBuffer[1]));
-    return code;
+    return mBoard.ReceivePacket(mCommLink);
 }
 
 signed char TervixKhep::ReadFixed(const FixedRead& read, unsigned char* out)
 {
-    signed char result = Send(read.code, nullptr, 0);
+    signed char result = mBoard.Send(mCommLink, read.code, nullptr, 0);
     if (result != 0)
     {
         StatusLine(read.requestFailed);
         return result;
     }
-    result = mCommLink->ReceiveBuffer(mBuffer.get(), P::HEADER_SIZE);
+    result = mCommLink->ReceiveBuffer(mBoard.Buffer(), P::HEADER_SIZE);
     if (result != 0)
     {
         StatusLine(read.receiveFailed);
         return result;
     }
-    if (!HasHeader(read.code, read.length))
-        return WrongHeader(read.wrongHeader, read.headerCode);
-    result = mCommLink->ReceiveBuffer(mBuffer.get() + P::HEADER_SIZE, read.length);
+    if (!mBoard.HasHeader(read.code, read.length))
+        return mBoard.WrongHeader(mCommLink, read.wrongHeader ? read.wrongHeader : "", read.headerCode);
+    result = mCommLink->ReceiveBuffer(mBoard.Buffer() + P::HEADER_SIZE, read.length);
     if (result != 0)
     {
         StatusLine(read.receiveFailed);
         return result;
     }
-    P::ParseFixed(mBuffer.get(), P::HEADER_SIZE + read.length, read.code, read.length, out);
-    return 0;
-}
-
-signed char TervixKhep::Exchange(const PacketExchange& exchange, const unsigned char* payload, unsigned char length)
-{
-    signed char result = Send(exchange.code, payload, length);
-    if (result != 0)
-        return result;
-    result = ReceivePacket();
-    if (result != 0)
-    {
-        if (exchange.receiveFailed)
-            StatusLine(exchange.receiveFailed);
-        return result;
-    }
-    const bool right = exchange.exact ? HasHeader(exchange.code, 0) : HasCode(exchange.code);
-    if (!right)
-        return WrongHeader(exchange.wrongHeader, exchange.headerCode);
+    P::ParseFixed(mBoard.Buffer(), P::HEADER_SIZE + read.length, read.code, read.length, out);
     return 0;
 }
 
@@ -214,12 +134,12 @@ signed char TervixKhep::Connect()
         return result;
 
     StatusLine("ktervix - Testing connection.");
-    result = Send(P::CONNECTION_TEST, nullptr, 0);
+    result = mBoard.Send(mCommLink, P::CONNECTION_TEST, nullptr, 0);
     if (result == 0)
         result = ReceivePacket();
     if (result != 0)
         return result;
-    if (!HasCode(P::CONNECTION_TEST))
+    if (!mBoard.HasCode(P::CONNECTION_TEST))
     {
         mCommLink->Disconnect();
         return ERR_CONNECTION_TEST;
@@ -233,12 +153,12 @@ signed char TervixKhep::Connect()
     if (mVisionMode == KTervix_TSL3301)
     {
         StatusLine("ktervix - Setting up TLS3301 camera.");
-        result = Send(P::TSL3301_EXPOSURE, &mTSL3301ExpTime, 1);
+        result = mBoard.Send(mCommLink, P::TSL3301_EXPOSURE, &mTSL3301ExpTime, 1);
         if (result == 0)
             result = ReceivePacket();
         if (result != 0)
             return result;
-        if (!HasCode(P::TSL3301_EXPOSURE))
+        if (!mBoard.HasCode(P::TSL3301_EXPOSURE))
         {
             mCommLink->Disconnect();
             return ERR_EXPOSURE_SETUP;
@@ -299,15 +219,16 @@ signed char TervixKhep::ReadVisionSensors(unsigned char* visionData)
                             ERR_VISION_HEADER};
     signed char result = ReadFixed(read, visionData);
     // The vision message counts values rather than showing the header.
-    if (result == ERR_VISION_HEADER && !HasHeader(request.code, request.values))
+    if (result == ERR_VISION_HEADER && !mBoard.HasHeader(request.code, request.values))
         StatusLine(
-            wxString::Format("ktervix - Got %d, expected %d vision values.", (int)mBuffer[1], (int)request.values));
+            wxString::Format("ktervix - Got %d, expected %d vision values.", (int)mBoard.Buffer()[1],
+                             (int)request.values));
     return result;
 }
 
 signed char TervixKhep::ReadAnalogSensors(unsigned char* analogData)
 {
-    signed char result = Send(P::ANALOG, nullptr, 0);
+    signed char result = mBoard.Send(mCommLink, P::ANALOG, nullptr, 0);
     if (result != 0)
     {
         StatusLine("ktervix - Couldn't request analog data.");
@@ -315,25 +236,25 @@ signed char TervixKhep::ReadAnalogSensors(unsigned char* analogData)
     }
     // The reply announces its own count, which may change from one reply to
     // the next: the header says how many values follow.
-    result = mCommLink->ReceiveBuffer(mBuffer.get(), P::HEADER_SIZE);
+    result = mCommLink->ReceiveBuffer(mBoard.Buffer(), P::HEADER_SIZE);
     if (result != 0)
     {
         StatusLine("ktervix - Couldn't receive analog data.");
         return result;
     }
-    if (!HasCode(P::ANALOG))
-        return WrongHeader(nullptr, ERR_VISION_HEADER);
-    const unsigned char count = mBuffer[1];
+    if (!mBoard.HasCode(P::ANALOG))
+        return mBoard.WrongHeader(mCommLink, "", ERR_VISION_HEADER);
+    const unsigned char count = mBoard.Buffer()[1];
     if (count > 0)
     {
-        result = mCommLink->ReceiveBuffer(mBuffer.get() + P::HEADER_SIZE, count);
+        result = mCommLink->ReceiveBuffer(mBoard.Buffer() + P::HEADER_SIZE, count);
         if (result != 0)
         {
             StatusLine("ktervix - Couldn't receive analog data.");
             return result;
         }
     }
-    P::ParseAnalog(mBuffer.get(), P::HEADER_SIZE + count, analogData, P::MAX_PAYLOAD, mNumAnalog);
+    P::ParseAnalog(mBoard.Buffer(), P::HEADER_SIZE + count, analogData, P::MAX_PAYLOAD, mNumAnalog);
     return 0;
 }
 
@@ -342,7 +263,7 @@ signed char TervixKhep::ReadAnalogSensors(unsigned char* analogData)
 signed char TervixKhep::SetMotors(signed char speedL, signed char speedR)
 {
     const unsigned char speeds[2] = {(unsigned char)speedL, (unsigned char)speedR};
-    return Exchange(MOTOR_EXCHANGE, speeds, 2);
+    return mBoard.Run(mCommLink, MOTOR_EXCHANGE, speeds, 2);
 }
 
 signed char TervixKhep::SetLED(unsigned char, bool)
@@ -355,7 +276,7 @@ signed char TervixKhep::SetFlag(unsigned char type, bool enable)
     if (type != 0)
         return 0;
     const unsigned char on = enable ? 1 : 0;
-    return Exchange(WALL_EXCHANGE, &on, 1);
+    return mBoard.Run(mCommLink, WALL_EXCHANGE, &on, 1);
 }
 
 signed char TervixKhep::ManualControl(int* jsButtons, float*)
@@ -387,55 +308,19 @@ signed char TervixKhep::ManualControl(int* jsButtons, float*)
     }
     else
         return 0;
-    return Exchange(EXPOSURE_EXCHANGE, &mTSL3301ExpTime, 1);
+    return mBoard.Run(mCommLink, EXPOSURE_EXCHANGE, &mTSL3301ExpTime, 1);
 }
 
 // --- embedded network ---
 
 signed char TervixKhep::SetEmbeddedGenome(unsigned char* genomeBuffer, unsigned short genomeBufferSize)
 {
-    // The size travels in the length byte: a longer buffer cannot be sent whole.
-    if (genomeBufferSize > P::MAX_PAYLOAD || (!genomeBuffer && genomeBufferSize > 0))
-    {
-        StatusLine(wxString::Format("ktervix - Genome buffer of %d bytes can't be sent, a packet carries at most %d.",
-                                    (int)genomeBufferSize, (int)P::MAX_PAYLOAD));
-        return ERR_GENOME_TOO_LONG;
-    }
-    return Exchange(GENOME_EXCHANGE, genomeBuffer, (unsigned char)genomeBufferSize);
+    return mBoard.SetEmbeddedGenome(mCommLink, genomeBuffer, genomeBufferSize);
 }
 
 signed char TervixKhep::StartEmbeddedEpoch(unsigned short numCycles, unsigned short cycleTime)
 {
-    unsigned char payload[4];
-    P::WriteLE16(numCycles, payload);
-    P::WriteLE16(cycleTime, payload + 2);
-    signed char result = Exchange(EPOCH_START_EXCHANGE, payload, 4);
-    if (result != 0)
-        return result;
-
-    // The board runs the epoch meanwhile.
-    if (!iSleepUnlessStopped((unsigned long)numCycles * cycleTime, EPOCH_WAIT_SLICE_MS))
-        return STOPPED;
-
-    bool received = false;
-    for (int attempt = 0; attempt < END_OF_EPOCH_TRIES && !received; ++attempt)
-    {
-        if (iStopRequested())
-            return STOPPED;
-        received = ReceivePacket() == 0;
-    }
-    if (!received)
-    {
-        StatusLine("ktervix - Didn't receive end of epoch packet.");
-        return ERR_NO_END_OF_EPOCH;
-    }
-    unsigned short cycles = 0, fitness = 0;
-    if (!P::ParseEndOfEpoch(mBuffer.get(), P::HEADER_SIZE + mBuffer[1], cycles, fitness))
-        return WrongHeader("ktervix - Incorrect packet header (0x%2X,%d) on receive end of epoch packet.",
-                           ERR_HEADER);
-    mActualEmbeddedNumCycles = cycles;
-    mEmbeddedFitness = fitness;
-    return 0;
+    return mBoard.StartEmbeddedEpoch(mCommLink, numCycles, cycleTime, mActualEmbeddedNumCycles, mEmbeddedFitness);
 }
 
 // --- description and options ---

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "robot/boardlink.h"
 #include "robot/khepera/kheperaimpl.h"
 
 // The camera attached to the extension board.
@@ -43,20 +44,18 @@ public:
     static constexpr signed char ERR_WALL_HEADER = 1;
     static constexpr signed char ERR_CONNECTION_TEST = 4;
     static constexpr signed char ERR_EXPOSURE_SETUP = 6;
-    static constexpr signed char ERR_HEADER = 7;
+    static constexpr signed char ERR_HEADER = BoardLink::ERR_HEADER;
     static constexpr signed char ERR_SENSOR_HEADER = 8;
-    static constexpr signed char ERR_NO_END_OF_EPOCH = 8;
+    static constexpr signed char ERR_NO_END_OF_EPOCH = BoardLink::ERR_NO_END_OF_EPOCH;
     static constexpr signed char ERR_VISION_HEADER = 9;
     static constexpr signed char ERR_NO_VISION = 10;
-    static constexpr signed char ERR_GENOME_TOO_LONG = 11;
-    static constexpr signed char STOPPED = -1;
+    static constexpr signed char ERR_GENOME_TOO_LONG = BoardLink::ERR_GENOME_TOO_LONG;
+    static constexpr signed char STOPPED = BoardLink::STOPPED;
 
     static constexpr unsigned int BUFFER_SIZE = 700;
     static constexpr unsigned char INITIAL_NUM_ANALOG = 50;
     // Exposure of the TSL3301 in units of 100 us before Configure or Load.
     static constexpr unsigned char DEFAULT_EXPOSURE = 4;
-    // How often the end-of-epoch packet is waited for.
-    static constexpr int END_OF_EPOCH_TRIES = 5;
 
     explicit TervixKhep(unsigned int* sensorMask);
     ~TervixKhep() override;
@@ -121,29 +120,16 @@ private:
     static const FixedRead DISTANCE_READ;
     static const FixedRead FLOOR_READ;
     static const FixedRead AMBIENT_READ;
-    struct PacketExchange;
-    static const PacketExchange MOTOR_EXCHANGE;
-    static const PacketExchange WALL_EXCHANGE;
-    static const PacketExchange EXPOSURE_EXCHANGE;
-    static const PacketExchange GENOME_EXCHANGE;
-    static const PacketExchange EPOCH_START_EXCHANGE;
+    static const BoardLink::Exchange MOTOR_EXCHANGE;
+    static const BoardLink::Exchange WALL_EXCHANGE;
+    static const BoardLink::Exchange EXPOSURE_EXCHANGE;
 
-    // Builds the request packet in the buffer and sends it.
-    signed char Send(unsigned char code, const unsigned char* payload, unsigned char length);
     // One request of a fixed-size reply: request, header check, payload to `out`.
     signed char ReadFixed(const FixedRead& read, unsigned char* out);
     // A fixed reply of two signed bytes (speeds, delta positions).
     signed char ReadSignedPair(const FixedRead& read, signed char& left, signed char& right);
-    // The header in the buffer is not the expected one: synchronises the
-    // link, writes `format` (if any) with the received code and length and
-    // returns `code`.
-    signed char WrongHeader(const char* format, signed char code);
-    // One request answered by a packet: send, receive, check the reply.
-    signed char Exchange(const PacketExchange& exchange, const unsigned char* payload, unsigned char length);
-    bool HasCode(unsigned char code) const;
-    bool HasHeader(unsigned char code, unsigned char length) const;
 
-    std::unique_ptr<unsigned char[]> mBuffer;
+    BoardLink mBoard;
     unsigned char mNumAnalog;
     KTervixVision mVisionMode;
     unsigned char mTSL3301ExpTime;
