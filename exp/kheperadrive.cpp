@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nn/neuralnetwork.h"
 #include "robot/khepera.h"
 
 signed char KheperaWheelCommand(float value)
@@ -22,4 +23,29 @@ void KheperaReflexStep(Khepera* khepera)
     float motorSpeeds[3] = {0.0f, 0.0f, 1.0f};
     khepera->CalcBraitenberg(motorSpeeds);
     khepera->SetMotors(motorSpeeds);
+}
+
+std::vector<float> NetworkOutputs(NeuralNetwork* network, unsigned count)
+{
+    std::vector<float> outputs(count, 0.0f);
+    if (network)
+        for (unsigned k = 0; k < count; ++k)
+            outputs[k] = network->GetOutputValue((unsigned char)k); // 0 for outputs a network lacks
+    return outputs;
+}
+
+void KheperaVisionWheels(const std::vector<float>& outputs, bool pushPull, float scale, signed char& left,
+                         signed char& right)
+{
+    const auto o = [&](size_t k) { return k < outputs.size() ? outputs[k] : 0.0f; };
+    if (pushPull)
+    {
+        left = KheperaWheelCommand(scale * (o(3) - o(2)));
+        right = KheperaWheelCommand(scale * (o(1) - o(0)));
+    }
+    else
+    {
+        left = KheperaWheelCommand(2.0f * scale * (o(0) - 0.5f));
+        right = KheperaWheelCommand(2.0f * scale * (o(1) - 0.5f));
+    }
 }

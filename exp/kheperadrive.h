@@ -1,7 +1,10 @@
 #ifndef MORAVEL_EXP_KHEPERADRIVE_H
 #define MORAVEL_EXP_KHEPERADRIVE_H
 
+#include <vector>
+
 class Khepera;
+class NeuralNetwork;
 
 // What the Khepera experiments share in driving the robot.
 
@@ -16,5 +19,16 @@ signed char KheperaWheelCommand(float value);
 // from stale distances (and a robot that stopped answering costs one wait,
 // not two).
 void KheperaReflexStep(Khepera* khepera);
+
+// The first `count` outputs of `network`: 0 for outputs it lacks, all 0
+// without a network.
+std::vector<float> NetworkOutputs(NeuralNetwork* network, unsigned count);
+
+// The wheel commands of the camera experiments from outputs o0 ... o3:
+// push-pull, left = scale x (o3 - o2) and right = scale x (o1 - o0); single
+// outputs, 2 x scale x (o - 0.5) for o0 (left) and o1 (right). Both as
+// limited wheel commands (KheperaWheelCommand).
+void KheperaVisionWheels(const std::vector<float>& outputs, bool pushPull, float scale, signed char& left,
+                         signed char& right);
 
 #endif

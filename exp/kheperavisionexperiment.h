@@ -1,11 +1,12 @@
 #ifndef MORAVEL_EXP_KHEPERAVISIONEXPERIMENT_H
 #define MORAVEL_EXP_KHEPERAVISIONEXPERIMENT_H
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "exp/experiment.h"
+#include "exp/kheperavisionsettings.h"
+#include "exp/odometrytrack.h"
 
 class Khepera;
 class LaplaceFilter;
@@ -33,15 +34,13 @@ class KheperaVisionExperiment : public Experiment
 {
 public:
     static const wxString ItemDesc;
-    static constexpr unsigned char LINEAR_CAMERA_PIXELS = 25;
-    static constexpr unsigned char MOTION_DETECTOR_PIXELS = 32;
+    static constexpr unsigned char LINEAR_CAMERA_PIXELS = KheperaVisionSettings::LINEAR_CAMERA_PIXELS;
+    static constexpr unsigned char MOTION_DETECTOR_PIXELS = KheperaVisionSettings::MOTION_DETECTOR_PIXELS;
     static constexpr unsigned short REFLEX_CYCLES = 10;
     static constexpr unsigned char DEFAULT_MOTOR_SCALE = 12;
-    static constexpr unsigned char MAX_MOTOR_SCALE = 128;
+    static constexpr unsigned char MAX_MOTOR_SCALE = KheperaVisionSettings::MAX_MOTOR_SCALE;
     static constexpr signed char ERR_NOT_KHEPERA = 1;
     static constexpr signed char ERR_TOO_FEW_PIXELS = 2;
-    // The drawn odometry track keeps this many of its latest points.
-    static constexpr size_t MAX_TRACK_POINTS = 10000;
 
     KheperaVisionExperiment();
     ~KheperaVisionExperiment() override;
@@ -96,7 +95,7 @@ public:
     // them; empty before InitRobot.
     std::vector<unsigned char> GetVisionSelection() const { return mVisionSelection; }
     std::vector<float> GetVisionInput() const;
-    size_t GetTrackLength() const { return mPoints.size(); }
+    size_t GetTrackLength() const { return mTrack.GetLength(); }
 
     static wxString GetStaticXMLType() { return "experiment-kheperavision"; }
 
@@ -106,8 +105,8 @@ public:
 private:
     // Drops what InitRobot made for another pixel count.
     void Unprepare();
-    void PaintPixels(wxDC& dc, const wxPoint& position);
-    void PaintTrack(wxDC& dc, const wxPoint& position);
+    KheperaVisionSettings Settings() const { return KheperaVisionSettings{mPushPull, mMotion, mMotorScale}; }
+    void Apply(const KheperaVisionSettings& settings);
 
     unsigned char mNumPixels;
     unsigned char mMotorScale;
@@ -122,8 +121,7 @@ private:
     // A copy of the outputs the last ProcessNNOutput used, for the log: the
     // network itself is deleted after every individual.
     std::vector<float> mOutput;
-    float X, Y, Theta;
-    std::deque<wxPoint> mPoints;
+    OdometryTrack mTrack;
 };
 
 #endif
