@@ -16,13 +16,20 @@ signed char KheperaWheelCommand(float value)
     return (signed char)(int)value;
 }
 
-void KheperaReflexStep(Khepera* khepera)
+void KheperaBraitenbergCommand(Khepera* khepera)
 {
-    if (!khepera || khepera->ReadDistanceSensors() != 0)
+    if (!khepera)
         return;
     float motorSpeeds[3] = {0.0f, 0.0f, 1.0f};
     khepera->CalcBraitenberg(motorSpeeds);
     khepera->SetMotors(motorSpeeds);
+}
+
+void KheperaReflexStep(Khepera* khepera)
+{
+    if (!khepera || khepera->ReadDistanceSensors() != 0)
+        return;
+    KheperaBraitenbergCommand(khepera);
 }
 
 std::vector<float> NetworkOutputs(NeuralNetwork* network, unsigned count)

@@ -13,6 +13,10 @@ class NeuralNetwork;
 // be numbers), so the value is limited first; NaN becomes 0.
 signed char KheperaWheelCommand(float value);
 
+// Sends the robot's Braitenberg obstacle-avoidance command, computed from
+// the distances it read last, at full speed factor.
+void KheperaBraitenbergCommand(Khepera* khepera);
+
 // One step of the robot's built-in obstacle-avoidance reflex: read the
 // distances, send the Braitenberg command at full speed factor. Without a
 // fresh reading the wheels keep their last command rather than one computed
