@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "exp/kheperavisionexperiment.h"
+#include "expnetwork.h"
 #include "nn/neuralnetwork.h"
 #include "robot/koala.h"
 #include "standinkhepera.h"
@@ -22,28 +23,6 @@
 
 namespace
 {
-// A network whose outputs the test sets; it keeps a copy of its last input.
-class FixedOutputNetwork : public NeuralNetwork
-{
-public:
-    FixedOutputNetwork(unsigned char numInput, std::vector<float> outputs)
-        : NeuralNetwork(0, (unsigned char)outputs.size()), mNumInput(numInput)
-    {
-        mOutput = outputs;
-    }
-    void AllocActivityStorage(unsigned short) override {}
-    void SetInput(float* input) override { lastInput.assign(input, input + mNumInput); }
-    void Compute() override {}
-    using NeuralNetwork::SaveActivity;
-    void SaveActivity(wxFile*) override {}
-    void PaintArchitecture(wxDC&, wxPoint&, wxSize&) override {}
-    void PaintActivity(wxDC&, wxPoint&, wxSize&) override {}
-    std::vector<float> lastInput;
-
-private:
-    unsigned char mNumInput;
-};
-
 class KheperaVisionTest : public ::testing::Test
 {
 protected:
