@@ -1,15 +1,7 @@
 #ifndef MORAVEL_EXP_KHEPERAOBSTACLEAVOIDEXPERIMENT_H
 #define MORAVEL_EXP_KHEPERAOBSTACLEAVOIDEXPERIMENT_H
 
-#include <memory>
-#include <vector>
-
-#include "exp/experiment.h"
-#include "exp/kheperavisionsettings.h"
-#include "exp/odometrytrack.h"
-
-class Khepera;
-class LaplaceFilter;
+#include "exp/kheperacameraexperiment.h"
 
 // Vision-based avoidance of a moving obstacle: a Khepera must cross the
 // arena to a black floor zone by sight alone, without touching a moving
@@ -26,31 +18,26 @@ class LaplaceFilter;
 //
 // Codes: 0 success; 1 the robot is not a Khepera; 2 the robot delivers fewer
 // vision values than the experiment needs pixels; otherwise the robot's.
-class KheperaObstacleAvoidExperiment : public Experiment
+class KheperaObstacleAvoidExperiment : public KheperaCameraExperiment
 {
 public:
     static const wxString ItemDesc;
-    static constexpr unsigned char DEFAULT_MOTOR_SCALE = 12;
-    static constexpr signed char ERR_NOT_KHEPERA = 1;
-    static constexpr signed char ERR_TOO_FEW_PIXELS = 2;
     // Floor readings from this on are the black goal zone.
     static constexpr unsigned char FLOOR_BLACK = 100;
 
     // Progress of an epoch (mStatus).
     enum Status
     {
-        STATUS_PREPARED = 0,   // position reset, not yet driving
-        STATUS_STARTING = 1,   // the first driven cycle is still to be scored
-        STATUS_DRIVING = 2,    // driving, neither goal nor collision yet
-        STATUS_COLLIDED = 3,   // hit the obstacle or a wall: no more score
-        STATUS_ON_BLACK = 4    // reached the goal: 1 every cycle
+        STATUS_PREPARED = 0, // position reset, not yet driving
+        STATUS_STARTING = 1, // the first driven cycle is still to be scored
+        STATUS_DRIVING = 2,  // driving, neither goal nor collision yet
+        STATUS_COLLIDED = 3, // hit the obstacle or a wall: no more score
+        STATUS_ON_BLACK = 4  // reached the goal: 1 every cycle
     };
 
     KheperaObstacleAvoidExperiment();
     ~KheperaObstacleAvoidExperiment() override;
 
-    unsigned char GetNumSensorNeurons() override;
-    unsigned char GetNumOutputNeurons() override;
     // Takes the robot as a Khepera; it reads speeds, distances, vision and
     // the floor (and delta positions when already enabled). Fails with a
     // status line when the robot delivers fewer vision values than pixels.
@@ -60,14 +47,10 @@ public:
     signed char InitEpoch(unsigned short cycle) override;
     // Input i = 1 - (vision byte i x step) / 255, step = vision values / pixels.
     signed char SetNNInput() override;
-    // As in vision navigation (push-pull or single outputs).
-    signed char ProcessNNOutput() override;
     // The status machine on this cycle's floor and proximity readings.
     float ComputeFitness() override;
     // Output scheme, sensor type and motor scale.
     void Configure() override;
-    void LogLegenda(Logger* logger) override;
-    void Log(Logger* logger) override;
     // The selected pixels, the inputs and, with delta positions, the
     // odometry track. Nothing before InitRobot.
     void PaintExperiment(wxDC& dc, wxPoint& position, wxSize& size) override;
@@ -79,39 +62,15 @@ public:
     wxString GetShortXMLName() override;
     wxString GetDesc() const override;
 
-    unsigned char GetNumPixels() const { return mNumPixels; }
-    unsigned char GetMotorScale() const { return mMotorScale; }
-    // False, and the scale unchanged, outside 1 ... 128.
-    bool SetMotorScale(int motorScale);
-    bool GetPushPull() const { return mPushPull; }
-    void SetPushPull(bool pushPull) { mPushPull = pushPull; }
-    bool GetMotion() const { return mMotion; }
-    // Also sets the number of pixels (32 for the motion detector, else 25).
-    void SetMotion(bool motion);
     unsigned char GetStatus() const { return mStatus; }
-    std::vector<unsigned char> GetVisionSelection() const { return mVisionSelection; }
-    size_t GetTrackLength() const { return mTrack.GetLength(); }
 
     static wxString GetStaticXMLType() { return "experiment-kheperaobstacleavoid"; }
 
 private:
-    void Unprepare();
-    KheperaVisionSettings Settings() const { return KheperaVisionSettings{mPushPull, mMotion, mMotorScale}; }
-    void Apply(const KheperaVisionSettings& settings);
     // Whether the robot's link is the simulator's, where EE EE means a reset.
     bool OnSimulatorLink() const;
 
-    unsigned char mNumPixels;
-    unsigned char mMotorScale;
-    bool mPushPull;
-    bool mMotion;
-    Khepera* mKhepera;
-    // Made as in vision navigation, but the inputs are the raw pixels.
-    std::unique_ptr<LaplaceFilter> mLaplaceFilter;
-    std::vector<unsigned char> mVisionSelection;
     unsigned char mFloorInput;
-    std::vector<float> mOutput;
-    OdometryTrack mTrack;
     unsigned char mStatus;
 };
 
