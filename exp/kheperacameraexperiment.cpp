@@ -63,25 +63,11 @@ bool KheperaCameraExperiment::SetMotorScale(int motorScale)
 signed char KheperaCameraExperiment::TakeKheperaCamera(unsigned int mask)
 {
     Unprepare();
-    mKhepera = dynamic_cast<Khepera*>(mRobot);
-    if (!mKhepera)
-    {
-        StatusLineErr(mWho + " - The robot is not a Khepera.", ERR_NOT_KHEPERA);
-        return ERR_NOT_KHEPERA;
-    }
-    const bool deltaPositions = mKhepera->GetSensorEnabled(SENSOR_DELTA_POSITION);
-    mKhepera->SetSensorMask(mask | (deltaPositions ? SENSOR_DELTA_POSITION : 0));
-    const unsigned delivered = mKhepera->GetNumVision();
-    if (delivered < mNumPixels)
-    {
-        StatusLineErr(wxString::Format("%s - The robot delivers %u vision values, fewer than the %u pixels of the "
-                                       "%s; choose a camera that has them.",
-                                       mWho, delivered, (unsigned)mNumPixels,
-                                       mMotion ? "motion detector" : "linear camera"),
-                      ERR_TOO_FEW_PIXELS);
-        mKhepera = nullptr;
-        return ERR_TOO_FEW_PIXELS;
-    }
+    const signed char result =
+        TakeKheperaWithCamera(mRobot, mWho, mask, true, mNumPixels,
+                              mMotion ? "of the motion detector" : "of the linear camera", mKhepera);
+    if (result != 0)
+        return result;
     mVisionSelection.assign(mNumPixels, 0);
     mLaplaceFilter.reset(new LaplaceFilter(mNumPixels, 0, nullptr));
     mLaplaceFilter->Apply(mVisionSelection.data());

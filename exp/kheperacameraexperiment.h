@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exp/experiment.h"
+#include "exp/kheperadrive.h"
 #include "exp/odometrytrack.h"
 
 class Khepera;
@@ -26,8 +27,8 @@ public:
     static constexpr unsigned char MOTION_DETECTOR_PIXELS = 32;
     static constexpr unsigned char DEFAULT_MOTOR_SCALE = 12;
     static constexpr unsigned char MAX_MOTOR_SCALE = 128;
-    static constexpr signed char ERR_NOT_KHEPERA = 1;
-    static constexpr signed char ERR_TOO_FEW_PIXELS = 2;
+    static constexpr signed char ERR_NOT_KHEPERA = ERR_KHEPERA_NOT_KHEPERA;
+    static constexpr signed char ERR_TOO_FEW_PIXELS = ERR_KHEPERA_TOO_FEW_PIXELS;
 
     ~KheperaCameraExperiment() override;
 

@@ -4,6 +4,7 @@
 
 #include "nn/neuralnetwork.h"
 #include "robot/khepera.h"
+#include "utils/statusline.h"
 
 signed char KheperaWheelCommand(float value)
 {
@@ -55,4 +56,28 @@ void KheperaVisionWheels(const std::vector<float>& outputs, bool pushPull, float
         left = KheperaWheelCommand(2.0f * scale * (o(0) - 0.5f));
         right = KheperaWheelCommand(2.0f * scale * (o(1) - 0.5f));
     }
+}
+
+signed char TakeKheperaWithCamera(Robot* robot, const wxString& who, unsigned int mask, bool keepDeltaPositions,
+                                  unsigned pixels, const wxString& pixelsFor, Khepera*& khepera)
+{
+    khepera = dynamic_cast<Khepera*>(robot);
+    if (!khepera)
+    {
+        StatusLineErr(who + " - The robot is not a Khepera.", ERR_KHEPERA_NOT_KHEPERA);
+        return ERR_KHEPERA_NOT_KHEPERA;
+    }
+    const bool deltaPositions = keepDeltaPositions && khepera->GetSensorEnabled(SENSOR_DELTA_POSITION);
+    khepera->SetSensorMask(mask | (deltaPositions ? SENSOR_DELTA_POSITION : 0));
+    const unsigned delivered = khepera->GetNumVision();
+    if (delivered < pixels)
+    {
+        StatusLineErr(wxString::Format("%s - The robot delivers %u vision values, fewer than the %u pixels %s; "
+                                       "choose a camera that has them.",
+                                       who, delivered, pixels, pixelsFor),
+                      ERR_KHEPERA_TOO_FEW_PIXELS);
+        khepera = nullptr;
+        return ERR_KHEPERA_TOO_FEW_PIXELS;
+    }
+    return 0;
 }

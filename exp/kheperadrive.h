@@ -3,8 +3,24 @@
 
 #include <vector>
 
+#include <wx/string.h>
+
 class Khepera;
 class NeuralNetwork;
+class Robot;
+
+// Codes of TakeKheperaWithCamera.
+constexpr signed char ERR_KHEPERA_NOT_KHEPERA = 1;
+constexpr signed char ERR_KHEPERA_TOO_FEW_PIXELS = 2;
+
+// Takes `robot` as a Khepera for an experiment that reads the sensor groups
+// of `mask` (plus delta positions when `keepDeltaPositions` and they were
+// enabled) and needs `pixels` vision values. On success `khepera` is the
+// robot and the result 0; a robot that is no Khepera (1) or delivers fewer
+// vision values (2) leaves `khepera` null and is reported as "<who> - ...",
+// the pixels described by `pixelsFor` ("of the linear camera").
+signed char TakeKheperaWithCamera(Robot* robot, const wxString& who, unsigned int mask, bool keepDeltaPositions,
+                                  unsigned pixels, const wxString& pixelsFor, Khepera*& khepera);
 
 // What the Khepera experiments share in driving the robot.
 

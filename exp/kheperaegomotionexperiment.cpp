@@ -126,26 +126,11 @@ void KheperaEgomotionExperiment::RestartNoiseInterval()
 
 signed char KheperaEgomotionExperiment::InitRobot()
 {
-    mKhepera = dynamic_cast<Khepera*>(mRobot);
-    if (!mKhepera)
-    {
-        StatusLineErr("KheperaEgomotionExperiment - The robot is not a Khepera.", ERR_NOT_KHEPERA);
-        return ERR_NOT_KHEPERA;
-    }
-    const bool deltaPositions = mKhepera->GetSensorEnabled(SENSOR_DELTA_POSITION);
-    mKhepera->SetSensorMask(SENSOR_SPEED | SENSOR_DISTANCE | SENSOR_VISION |
-                            (deltaPositions ? SENSOR_DELTA_POSITION : 0));
-    const unsigned delivered = mKhepera->GetNumVision();
-    if (delivered < NumPixels)
-    {
-        StatusLineErr(wxString::Format("KheperaEgomotionExperiment - The robot delivers %u vision values, fewer "
-                                       "than the %u pixels the edge tokens are taken from; choose a camera that "
-                                       "has them.",
-                                       delivered, (unsigned)NumPixels),
-                      ERR_TOO_FEW_PIXELS);
-        mKhepera = nullptr;
-        return ERR_TOO_FEW_PIXELS;
-    }
+    const signed char result =
+        TakeKheperaWithCamera(mRobot, kWho, SENSOR_SPEED | SENSOR_DISTANCE | SENSOR_VISION, true, NumPixels,
+                              "the edge tokens are taken from", mKhepera);
+    if (result != 0)
+        return result;
     mKhepera->SetFlag(FLAG_VIRTUAL_WALL, false);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "exp/egomotionplot.h"
 #include "exp/experiment.h"
+#include "exp/kheperadrive.h"
 
 class Khepera;
 
@@ -30,8 +31,8 @@ public:
     static constexpr unsigned char NUM_TOKENS = NumPixels - 1;
     static constexpr unsigned char MAX_MOTOR_SCALE = 128;
     static constexpr int MAX_NOISE_PERIOD = 400;
-    static constexpr signed char ERR_NOT_KHEPERA = 1;
-    static constexpr signed char ERR_TOO_FEW_PIXELS = 2;
+    static constexpr signed char ERR_NOT_KHEPERA = ERR_KHEPERA_NOT_KHEPERA;
+    static constexpr signed char ERR_TOO_FEW_PIXELS = ERR_KHEPERA_TOO_FEW_PIXELS;
 
     KheperaEgomotionExperiment();
     ~KheperaEgomotionExperiment() override;

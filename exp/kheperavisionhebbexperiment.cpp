@@ -71,25 +71,9 @@ bool KheperaVisionHebbExperiment::SetMotorScale(int motorScale)
 signed char KheperaVisionHebbExperiment::InitRobot()
 {
     mRecordEndReported = false;
-    mKhepera = dynamic_cast<Khepera*>(mRobot);
-    if (!mKhepera)
-    {
-        StatusLineErr("KheperaVisionHebbExperiment - The robot is not a Khepera.", ERR_NOT_KHEPERA);
-        return ERR_NOT_KHEPERA;
-    }
-    mKhepera->SetSensorMask(SENSOR_SPEED | SENSOR_DISTANCE | SENSOR_VISION | SENSOR_FLOOR);
-    const unsigned delivered = mKhepera->GetNumVision();
-    if (delivered < NumPixels)
-    {
-        StatusLineErr(wxString::Format("KheperaVisionHebbExperiment - The robot delivers %u vision values, fewer "
-                                       "than the %u pixels the principal components are computed from; choose a "
-                                       "camera that has them.",
-                                       delivered, (unsigned)NumPixels),
-                      ERR_TOO_FEW_PIXELS);
-        mKhepera = nullptr;
-        return ERR_TOO_FEW_PIXELS;
-    }
-    return 0;
+    return TakeKheperaWithCamera(mRobot, "KheperaVisionHebbExperiment",
+                                 SENSOR_SPEED | SENSOR_DISTANCE | SENSOR_VISION | SENSOR_FLOOR, false, NumPixels,
+                                 "the principal components are computed from", mKhepera);
 }
 
 bool KheperaVisionHebbExperiment::LeaveWallBrownian(const unsigned char* d)

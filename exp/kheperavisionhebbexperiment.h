@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exp/experiment.h"
+#include "exp/kheperadrive.h"
 
 class Khepera;
 class SangerRule;
@@ -35,8 +36,8 @@ public:
     static constexpr unsigned short NUM_MAX_CYCLE = 300;
     static constexpr unsigned char DEFAULT_MOTOR_SCALE = 10;
     static constexpr unsigned char MAX_MOTOR_SCALE = 128;
-    static constexpr signed char ERR_NOT_KHEPERA = 1;
-    static constexpr signed char ERR_TOO_FEW_PIXELS = 2;
+    static constexpr signed char ERR_NOT_KHEPERA = ERR_KHEPERA_NOT_KHEPERA;
+    static constexpr signed char ERR_TOO_FEW_PIXELS = ERR_KHEPERA_TOO_FEW_PIXELS;
     // The principal directions are recomputed every this many cycles.
     static constexpr unsigned short ANALYSIS_PERIOD = 10;
 

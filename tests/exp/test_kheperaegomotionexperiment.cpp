@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "exp/kheperaegomotionexperiment.h"
+#include "experimentcycle.h"
 #include "expnetwork.h"
 #include "standinkhepera.h"
 #include "support/capturestatus.h"
 #include "support/roundtrip.h"
 #include "support/scriptedprompt.h"
-#include "support/tempdir.h"
-#include "utils/logger.h"
 
 namespace
 {
@@ -292,16 +291,7 @@ TEST_F(EgomotionTest, TheDialogAsksSixQuestionsWithinEachOthersRanges)
 
 TEST_F(EgomotionTest, TheLogShowsMeasuredAndEstimatedSpeeds)
 {
-    TempDir dir;
-    const wxString path = dir.File("experiment.log");
-    {
-        Logger logger(path, &mExperiment);
-        mExperiment.AddObserver(&logger);
-        Cycle({1.0f, 0.25f}, 9, 0);
-        mExperiment.NotifyObservers();
-        mExperiment.DeleteObserver(&logger);
-    }
-    const std::string text = TempDir::Read(path);
+    const std::string text = LogOfOneCycle(mExperiment, [&] { Cycle({1.0f, 0.25f}, 9, 0); });
     EXPECT_NE(std::string::npos,
               text.find("Speed\tDiffSpeed\tEstimSpeed\tEstimDiffSpeed\n0.50\t0.50\t1.00\t-0.50\n"))
         << text;

@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "exp/kheperaobstacleavoidexperiment.h"
+#include "experimentcycle.h"
 #include "expnetwork.h"
 #include "robot/koala.h"
 #include "standinkhepera.h"
 #include "support/capturestatus.h"
 #include "support/roundtrip.h"
 #include "support/scriptedprompt.h"
-#include "support/tempdir.h"
-#include "utils/logger.h"
 
 namespace
 {
@@ -201,13 +200,7 @@ TEST_F(ObstacleAvoidTest, OutputsDriveTheWheelsAsInVisionNavigation)
     for (const Case& c : cases)
     {
         mExperiment.SetPushPull(c.pushPull);
-        FixedOutputNetwork network(25, c.outputs);
-        mExperiment.SetNeuralNetwork(&network);
-        Robot().motors.clear();
-        EXPECT_EQ(0, mExperiment.ProcessNNOutput());
-        mExperiment.SetNeuralNetwork(nullptr);
-        ASSERT_EQ(1u, Robot().motors.size());
-        EXPECT_EQ(std::make_pair(c.left, c.right), Robot().motors[0]);
+        EXPECT_EQ(std::make_pair(c.left, c.right), WheelCommandFor(mExperiment, *mRobot, 25, c.outputs));
     }
 }
 
@@ -243,26 +236,19 @@ TEST_F(ObstacleAvoidTest, TheLogShowsInputsAndOutputs)
 {
     Prepare(25);
     mExperiment.SetPushPull(false);
-    TempDir dir;
-    const wxString path = dir.File("experiment.log");
     FixedOutputNetwork network(25, {0.25f, 1.0f});
-    {
-        Logger logger(path, &mExperiment);
-        mExperiment.AddObserver(&logger);
+    const std::string text = LogOfOneCycle(mExperiment, [&] {
         mExperiment.SetNeuralNetwork(&network);
         Robot().vision.assign(25, 255);
         Robot().vision[0] = 0;
         ASSERT_EQ(0, mRobot->ReadSensors());
         mExperiment.ProcessNNOutput();
         mExperiment.SetNNInput();
-        mExperiment.NotifyObservers();
         mExperiment.SetNeuralNetwork(nullptr);
-        mExperiment.DeleteObserver(&logger);
-    }
+    });
     std::string inputs = "1.00 ";
     for (int i = 1; i < 25; ++i)
         inputs += "0.00 ";
-    const std::string text = TempDir::Read(path);
     EXPECT_NE(std::string::npos, text.find("%EXPERIMENT - Vision-based avoidance of a moving obstacle\n"
                                            "NeuronInput#25 Output#2\n" +
                                            inputs + "0.25 1.00 \n"))

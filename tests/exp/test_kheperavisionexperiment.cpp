@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "exp/kheperavisionexperiment.h"
+#include "experimentcycle.h"
 #include "expnetwork.h"
 #include "nn/neuralnetwork.h"
 #include "robot/koala.h"
@@ -18,8 +19,6 @@
 #include "support/capturestatus.h"
 #include "support/roundtrip.h"
 #include "support/scriptedprompt.h"
-#include "support/tempdir.h"
-#include "utils/logger.h"
 
 namespace
 {
@@ -322,12 +321,8 @@ TEST_F(KheperaVisionTest, TheDialogAsksFourQuestionsAndCancelKeepsEachSetting)
 TEST_F(KheperaVisionTest, TheLogShowsInputsAndOutputsOfEveryCycle)
 {
     Prepare(25);
-    TempDir dir;
-    wxString path = dir.File("experiment.log");
     FixedOutputNetwork network(25, {0.25f, 1.0f, 0.0f, 0.5f});
-    {
-        Logger logger(path, &mExperiment);
-        mExperiment.AddObserver(&logger);
+    const std::string text = LogOfOneCycle(mExperiment, [&] {
         mExperiment.SetNeuralNetwork(&network);
         std::vector<unsigned char> row(25, 0);
         row[1] = 255;
@@ -335,11 +330,8 @@ TEST_F(KheperaVisionTest, TheLogShowsInputsAndOutputsOfEveryCycle)
         ASSERT_EQ(0, mRobot->ReadSensors());
         mExperiment.ProcessNNOutput();
         mExperiment.SetNNInput();
-        mExperiment.NotifyObservers();
         mExperiment.SetNeuralNetwork(nullptr);
-        mExperiment.DeleteObserver(&logger);
-    }
-    const std::string text = TempDir::Read(path);
+    });
     // The first output copies the second: the kernel does not fit at the edge.
     std::string inputs = "1.00 1.00 0.50 ";
     for (int i = 3; i < 25; ++i)

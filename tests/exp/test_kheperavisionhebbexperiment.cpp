@@ -11,13 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "exp/kheperavisionhebbexperiment.h"
+#include "experimentcycle.h"
 #include "expnetwork.h"
 #include "robot/koala.h"
 #include "standinkhepera.h"
 #include "support/capturestatus.h"
 #include "support/roundtrip.h"
-#include "support/tempdir.h"
-#include "utils/logger.h"
 #include "utils/pca/sangerrule.h"
 #include "utils/randomtools.h"
 
@@ -261,35 +260,20 @@ TEST_F(HebbTest, OutputsAroundOneHalfDriveTheWheels)
         int left, right;
     } cases[] = {{{1, 0}, 5, -5}, {{0.5f, 0.5f}, 0, 0}, {{0.8f, 0.45f}, 3, 0}, {{nan, 100}, 0, 127}};
     for (const auto& c : cases)
-    {
-        FixedOutputNetwork network(9, c.outputs);
-        mExperiment.SetNeuralNetwork(&network);
-        Robot().motors.clear();
-        EXPECT_EQ(0, mExperiment.ProcessNNOutput());
-        mExperiment.SetNeuralNetwork(nullptr);
-        ASSERT_EQ(1u, Robot().motors.size());
-        EXPECT_EQ(std::make_pair(c.left, c.right), Robot().motors[0]);
-    }
+        EXPECT_EQ(std::make_pair(c.left, c.right), WheelCommandFor(mExperiment, *mRobot, 9, c.outputs));
 }
 
 TEST_F(HebbTest, TheLogAndTheSettings)
 {
-    TempDir dir;
-    const wxString path = dir.File("experiment.log");
     FixedOutputNetwork network(9, {0.25f, 1.0f});
-    {
-        Logger logger(path, &mExperiment);
-        mExperiment.AddObserver(&logger);
+    const std::string text = LogOfOneCycle(mExperiment, [&] {
         mExperiment.SetNeuralNetwork(&network);
         Robot().distances = {255, 0, 0, 0, 0, 0, 0, 0};
         ASSERT_EQ(0, mRobot->ReadSensors());
         mExperiment.ProcessNNOutput();
         mExperiment.SetNNInput();
-        mExperiment.NotifyObservers();
         mExperiment.SetNeuralNetwork(nullptr);
-        mExperiment.DeleteObserver(&logger);
-    }
-    const std::string text = TempDir::Read(path);
+    });
     EXPECT_NE(std::string::npos, text.find("NeuronInput[0..8] Output[0..1]\n"
                                            "1.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.25 1.00 \n"))
         << text;
