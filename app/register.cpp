@@ -6,8 +6,11 @@
 #include "comm/webots.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
+#include "exp/kheperaegomotionexperiment.h"
 #include "exp/kheperaexperiment.h"
+#include "exp/kheperaobstacleavoidexperiment.h"
 #include "exp/kheperavisionexperiment.h"
+#include "exp/kheperavisionhebbexperiment.h"
 #include "exp/koalaexperiment.h"
 #include "exp/mirabelexperiment.h"
 #include "exp/timeseriesexperiment.h"
@@ -85,10 +88,16 @@ void Register::RegisterExperiments()
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAVISION, ROBOT_ID_KHEPERA),
                  &NewObject<Experiment, KheperaVisionExperiment>, KheperaVisionExperiment::ItemDesc,
                  KheperaVisionExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_KHEPERAVISIONHEBB,    ROBOT_ID_KHEPERA) KheperaVisionHebbExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAVISIONHEBB, ROBOT_ID_KHEPERA),
+                 &NewObject<Experiment, KheperaVisionHebbExperiment>, KheperaVisionHebbExperiment::ItemDesc,
+                 KheperaVisionHebbExperiment::GetStaticXMLType());
     //   (EXPERIMENT_ID_KHEPERAVISIONPIC,     ROBOT_ID_KHEPERA) KheperaVisionPicExperiment
-    //   (EXPERIMENT_ID_KHEPERAEGOMOTION,     ROBOT_ID_KHEPERA) KheperaEgomotionExperiment
-    //   (EXPERIMENT_ID_KHEPERAOBSTACLEAVOID, ROBOT_ID_KHEPERA) KheperaObstacleAvoidExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAEGOMOTION, ROBOT_ID_KHEPERA),
+                 &NewObject<Experiment, KheperaEgomotionExperiment>, KheperaEgomotionExperiment::ItemDesc,
+                 KheperaEgomotionExperiment::GetStaticXMLType());
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAOBSTACLEAVOID, ROBOT_ID_KHEPERA),
+                 &NewObject<Experiment, KheperaObstacleAvoidExperiment>, KheperaObstacleAvoidExperiment::ItemDesc,
+                 KheperaObstacleAvoidExperiment::GetStaticXMLType());
     //   (EXPERIMENT_ID_SKYLA2,               ROBOT_ID_SKYLA2)  Skyla2Experiment
     //   (EXPERIMENT_ID_GLIDRA,               ROBOT_ID_GLIDRA)  GlidraExperiment
     RegisterOnce(engine, DualID(EXPERIMENT_ID_MIRABEL, ROBOT_ID_MIRABEL), &NewObject<Experiment, MirabelExperiment>,

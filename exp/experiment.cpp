@@ -21,6 +21,17 @@ void Experiment::Log(Logger*) {}
 
 void Experiment::EndLog(Logger*) {}
 
+void Experiment::LogInputsAndOutputs(Logger* logger, const std::vector<float>& outputs, unsigned numOutputs)
+{
+    wxString line;
+    for (float value : mNeuronInput)
+        line << wxString::Format("%.2f ", value);
+    for (unsigned k = 0; k < numOutputs; ++k)
+        line << wxString::Format("%.2f ", k < outputs.size() ? outputs[k] : 0.0f);
+    line << "\n";
+    logger->WriteString(line);
+}
+
 signed char Experiment::ReadSensors()
 {
     // Link code 1: nothing to read from.

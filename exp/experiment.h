@@ -96,6 +96,9 @@ public:
 protected:
     // Makes the input vector `count` values long, all 0.
     void AllocNeuronInput(unsigned count) { mNeuronInput.assign(count, 0.0f); }
+    // One log line of every input and then `numOutputs` outputs (0 for
+    // those `outputs` lacks), each as "%.2f ", ended by "\n".
+    void LogInputsAndOutputs(Logger* logger, const std::vector<float>& outputs, unsigned numOutputs);
 
     Robot* mRobot;
     NeuralNetwork* mNeuralNetwork;

@@ -1,14 +1,9 @@
 #ifndef MORAVEL_EXP_KHEPERAVISIONEXPERIMENT_H
 #define MORAVEL_EXP_KHEPERAVISIONEXPERIMENT_H
 
-#include <deque>
-#include <memory>
 #include <vector>
 
-#include "exp/experiment.h"
-
-class Khepera;
-class LaplaceFilter;
+#include "exp/kheperacameraexperiment.h"
 
 // How the vision experiment scores the forward motion of a cycle.
 enum KhepVisFitnessType
@@ -29,25 +24,15 @@ enum KhepVisFitnessType
 //
 // Codes: 0 success; 1 the robot is not a Khepera; 2 the robot delivers fewer
 // vision values than the experiment needs pixels; otherwise the robot's.
-class KheperaVisionExperiment : public Experiment
+class KheperaVisionExperiment : public KheperaCameraExperiment
 {
 public:
     static const wxString ItemDesc;
-    static constexpr unsigned char LINEAR_CAMERA_PIXELS = 25;
-    static constexpr unsigned char MOTION_DETECTOR_PIXELS = 32;
     static constexpr unsigned short REFLEX_CYCLES = 10;
-    static constexpr unsigned char DEFAULT_MOTOR_SCALE = 12;
-    static constexpr unsigned char MAX_MOTOR_SCALE = 128;
-    static constexpr signed char ERR_NOT_KHEPERA = 1;
-    static constexpr signed char ERR_TOO_FEW_PIXELS = 2;
-    // The drawn odometry track keeps this many of its latest points.
-    static constexpr size_t MAX_TRACK_POINTS = 10000;
 
     KheperaVisionExperiment();
     ~KheperaVisionExperiment() override;
 
-    unsigned char GetNumSensorNeurons() override;
-    unsigned char GetNumOutputNeurons() override;
     // Takes the robot as a Khepera, lets it read speeds, distances and
     // vision (and delta positions when already enabled), creates the pixel
     // selection and the filter. Fails with a status line when the robot
@@ -59,15 +44,9 @@ public:
     // Every step-th vision byte (step = vision values / pixels): motion
     // values as signed bytes / 128, camera pixels through the filter.
     signed char SetNNInput() override;
-    // Push-pull: left = scale x (o3 - o2), right = scale x (o1 - o0); single
-    // outputs: 2 x scale x (o - 0.5). Commands are limited to -127 ... 127.
-    signed char ProcessNNOutput() override;
     float ComputeFitness() override;
     // Output scheme, sensor type, motor scale and fitness type.
     void Configure() override;
-    void LogLegenda(Logger* logger) override;
-    // Every input, then every output, "%.2f " each.
-    void Log(Logger* logger) override;
     // The selected and the preprocessed pixels as grey squares and, with
     // delta positions, the odometry track. Nothing before InitRobot.
     void PaintExperiment(wxDC& dc, wxPoint& position, wxSize& size) override;
@@ -80,50 +59,25 @@ public:
     wxString GetShortXMLName() override;
     wxString GetDesc() const override;
 
-    unsigned char GetNumPixels() const { return mNumPixels; }
-    unsigned char GetMotorScale() const { return mMotorScale; }
-    // False, and the scale unchanged, outside 1 ... 128.
-    bool SetMotorScale(int motorScale);
-    bool GetPushPull() const { return mPushPull; }
-    void SetPushPull(bool pushPull) { mPushPull = pushPull; }
-    bool GetMotion() const { return mMotion; }
-    // Also sets the number of pixels (32 for the motion detector, else 25).
-    void SetMotion(bool motion);
     KhepVisFitnessType GetFitnessType() const { return mFitnessType; }
     // False, and the type unchanged, for a value that is no fitness type.
     bool SetFitnessType(int fitnessType);
-    // The pixels selected in the last SetNNInput and the filter's output for
-    // them; empty before InitRobot.
-    std::vector<unsigned char> GetVisionSelection() const { return mVisionSelection; }
+    // The filter's output for the pixels selected in the last SetNNInput;
+    // empty before InitRobot.
     std::vector<float> GetVisionInput() const;
-    size_t GetTrackLength() const { return mPoints.size(); }
 
     static wxString GetStaticXMLType() { return "experiment-kheperavision"; }
 
     // The fitness of a cycle with normalised wheel speeds vl and vr.
     static float Fitness(KhepVisFitnessType type, float vl, float vr);
 
-private:
-    // Drops what InitRobot made for another pixel count.
-    void Unprepare();
-    void PaintPixels(wxDC& dc, const wxPoint& position);
-    void PaintTrack(wxDC& dc, const wxPoint& position);
+protected:
+    void Unprepare() override;
 
-    unsigned char mNumPixels;
-    unsigned char mMotorScale;
-    bool mPushPull;
-    bool mMotion;
+private:
     KhepVisFitnessType mFitnessType;
-    Khepera* mKhepera;
-    std::unique_ptr<LaplaceFilter> mLaplaceFilter;
-    std::vector<unsigned char> mVisionSelection;
     // The filter's output for the last selection (owned by the filter).
     const float* mVisionInput;
-    // A copy of the outputs the last ProcessNNOutput used, for the log: the
-    // network itself is deleted after every individual.
-    std::vector<float> mOutput;
-    float X, Y, Theta;
-    std::deque<wxPoint> mPoints;
 };
 
 #endif

@@ -29,6 +29,10 @@ if grep -rn '#include "gui/' headless; then layering_failed=1; fi
 for shared in nn/picspiking/board nn/picsigmoid/board utils/vision; do
   if grep -rn '#include' "$shared" | grep -vE "#include (<[a-z_]+>|\"$shared/)"; then layering_failed=1; fi
 done
+# The principal components likewise, with the random numbers (plain C++ too).
+if grep -rn '#include' utils/pca utils/randomtools.* | grep -vE '#include (<[a-z_]+>|"utils/pca/|"utils/randomtools.h")'; then
+  layering_failed=1
+fi
 if [ "$layering_failed" -ne 0 ]; then
   echo "test.sh: the application layering is broken (see above)." >&2
   exit 1

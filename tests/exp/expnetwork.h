@@ -2,7 +2,9 @@
 #define MORAVEL_TESTS_EXP_EXPNETWORK_H
 
 #include <cmath>
+#include <vector>
 
+#include "nn/neuralnetwork.h"
 #include "nn/perceptron/perceptron.h"
 
 // A real 8-input, 4-output perceptron with fixed weights: biases 2, -2, -1, 1
@@ -20,6 +22,28 @@ inline Perceptron* MakeTestPerceptron()
     network->SetWeights(weights);
     return network;
 }
+
+// A network whose outputs the test sets; it keeps a copy of its last input.
+class FixedOutputNetwork : public NeuralNetwork
+{
+public:
+    FixedOutputNetwork(unsigned char numInput, std::vector<float> outputs)
+        : NeuralNetwork(0, (unsigned char)outputs.size()), mNumInput(numInput)
+    {
+        mOutput = outputs;
+    }
+    void AllocActivityStorage(unsigned short) override {}
+    void SetInput(float* input) override { lastInput.assign(input, input + mNumInput); }
+    void Compute() override {}
+    using NeuralNetwork::SaveActivity;
+    void SaveActivity(FileWriter*) override {}
+    void PaintArchitecture(wxDC&, wxPoint&, wxSize&) override {}
+    void PaintActivity(wxDC&, wxPoint&, wxSize&) override {}
+    std::vector<float> lastInput;
+
+private:
+    unsigned char mNumInput;
+};
 
 inline float Sigmoid(float x)
 {

@@ -12,7 +12,8 @@
 
 // A Khepera implementation for experiment tests that plays a robot with a
 // camera of any pixel count: its readings are whatever the test puts in,
-// and it records the motor commands and flags it is sent.
+// and it records the motor commands and flags it is sent and counts the
+// floor and distance reads.
 class StandInKhepImpl : public KheperaImpl
 {
 public:
@@ -23,6 +24,8 @@ public:
 
     std::vector<unsigned char> vision;    // the next vision reading
     std::vector<unsigned char> distances; // the next distance reading (8)
+    std::vector<unsigned char> floor;     // the next floor reading
+    int floorReads = 0, distanceReads = 0;
     signed char speedLeft = 0, speedRight = 0;
     signed char deltaLeft = 0, deltaRight = 0;
     std::vector<std::pair<int, int>> motors;
@@ -45,11 +48,18 @@ public:
     }
     signed char ReadDistanceSensors(unsigned char* data) override
     {
+        ++distanceReads;
         for (size_t i = 0; i < distances.size(); ++i)
             data[i] = distances[i];
         return 0;
     }
-    signed char ReadFloorSensor(unsigned char*) override { return 0; }
+    signed char ReadFloorSensor(unsigned char* data) override
+    {
+        ++floorReads;
+        for (size_t i = 0; i < floor.size(); ++i)
+            data[i] = floor[i];
+        return 0;
+    }
     signed char ReadVisionSensors(unsigned char* data) override
     {
         for (size_t i = 0; i < vision.size() && i < mNumVision; ++i)
@@ -67,6 +77,7 @@ public:
         return 0;
     }
     unsigned char GetNumVision() override { return mNumVision; }
+    unsigned char GetNumFloorSensors() override { return (unsigned char)floor.size(); }
 
 private:
     unsigned char mNumVision;
@@ -87,6 +98,7 @@ public:
         Initialize();
     }
     StandInKhepImpl& StandIn() { return *mStandIn; }
+    ScriptedLink& Link() { return mLink; }
 
 private:
     ScriptedLink mLink;

@@ -11,39 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "exp/kheperavisionexperiment.h"
+#include "experimentcycle.h"
+#include "expnetwork.h"
 #include "nn/neuralnetwork.h"
 #include "robot/koala.h"
 #include "standinkhepera.h"
 #include "support/capturestatus.h"
 #include "support/roundtrip.h"
 #include "support/scriptedprompt.h"
-#include "support/tempdir.h"
-#include "utils/logger.h"
 
 namespace
 {
-// A network whose outputs the test sets; it keeps a copy of its last input.
-class FixedOutputNetwork : public NeuralNetwork
-{
-public:
-    FixedOutputNetwork(unsigned char numInput, std::vector<float> outputs)
-        : NeuralNetwork(0, (unsigned char)outputs.size()), mNumInput(numInput)
-    {
-        mOutput = outputs;
-    }
-    void AllocActivityStorage(unsigned short) override {}
-    void SetInput(float* input) override { lastInput.assign(input, input + mNumInput); }
-    void Compute() override {}
-    using NeuralNetwork::SaveActivity;
-    void SaveActivity(FileWriter*) override {}
-    void PaintArchitecture(wxDC&, wxPoint&, wxSize&) override {}
-    void PaintActivity(wxDC&, wxPoint&, wxSize&) override {}
-    std::vector<float> lastInput;
-
-private:
-    unsigned char mNumInput;
-};
-
 class KheperaVisionTest : public ::testing::Test
 {
 protected:
@@ -343,12 +321,8 @@ TEST_F(KheperaVisionTest, TheDialogAsksFourQuestionsAndCancelKeepsEachSetting)
 TEST_F(KheperaVisionTest, TheLogShowsInputsAndOutputsOfEveryCycle)
 {
     Prepare(25);
-    TempDir dir;
-    wxString path = dir.File("experiment.log");
     FixedOutputNetwork network(25, {0.25f, 1.0f, 0.0f, 0.5f});
-    {
-        Logger logger(path, &mExperiment);
-        mExperiment.AddObserver(&logger);
+    const std::string text = LogOfOneCycle(mExperiment, [&] {
         mExperiment.SetNeuralNetwork(&network);
         std::vector<unsigned char> row(25, 0);
         row[1] = 255;
@@ -356,11 +330,8 @@ TEST_F(KheperaVisionTest, TheLogShowsInputsAndOutputsOfEveryCycle)
         ASSERT_EQ(0, mRobot->ReadSensors());
         mExperiment.ProcessNNOutput();
         mExperiment.SetNNInput();
-        mExperiment.NotifyObservers();
         mExperiment.SetNeuralNetwork(nullptr);
-        mExperiment.DeleteObserver(&logger);
-    }
-    const std::string text = TempDir::Read(path);
+    });
     // The first output copies the second: the kernel does not fit at the edge.
     std::string inputs = "1.00 1.00 0.50 ";
     for (int i = 3; i < 25; ++i)

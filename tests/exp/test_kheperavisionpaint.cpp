@@ -1,7 +1,12 @@
-// The vision experiment's drawing: nothing before InitRobot, then the
-// selected and the preprocessed pixels as grey squares and the odometry
-// track when delta positions are read.
+// The drawings of the Khepera's camera experiments. Vision navigation and
+// moving-obstacle avoidance: nothing before InitRobot, then the selected and
+// the preprocessed pixels as grey squares and the odometry track when delta
+// positions are read. Object distinction: its four rows from the start.
+// Egomotion: one plot point per paint, a fresh plot after each epoch start
+// even while the worker starts epochs during the painting.
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,7 +14,10 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "exp/kheperaegomotionexperiment.h"
+#include "exp/kheperaobstacleavoidexperiment.h"
 #include "exp/kheperavisionexperiment.h"
+#include "exp/kheperavisionhebbexperiment.h"
 #include "standinkhepera.h"
 #include "support/capturestatus.h"
 
@@ -26,15 +34,15 @@ int NonWhite(const wxImage& image)
     return count;
 }
 
-wxImage Paint(KheperaVisionExperiment& experiment)
+wxImage Paint(Experiment& experiment, int width = WIDTH)
 {
-    wxBitmap bitmap(WIDTH, HEIGHT, 24);
+    wxBitmap bitmap(width, HEIGHT, 24);
     {
         wxMemoryDC dc(bitmap);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         wxPoint origin(0, 0);
-        wxSize size(WIDTH, HEIGHT);
+        wxSize size(width, HEIGHT);
         experiment.PaintExperiment(dc, origin, size);
     }
     return bitmap.ConvertToImage();
@@ -100,4 +108,93 @@ TEST(KheperaVisionPaint, TheOdometryTrackGrowsWithEveryPaint)
     experiment.SetRobot(nullptr);
     Paint(experiment);
     EXPECT_EQ(6u, experiment.GetTrackLength());
+}
+
+TEST(KheperaObstacleAvoidPaint, NothingBeforeInitRobotThenTheRawAndTheInvertedPixels)
+{
+    CaptureStatus status;
+    KheperaObstacleAvoidExperiment experiment;
+    experiment.SetMotion(false);
+    EXPECT_EQ(0, NonWhite(Paint(experiment)));
+
+    StandInKhepera robot(25);
+    experiment.SetRobot(&robot);
+    ASSERT_EQ(0, experiment.InitRobot());
+    std::vector<unsigned char> row(25, 255);
+    row[3] = 0;
+    row[7] = 100;
+    robot.StandIn().vision = row;
+    ASSERT_EQ(0, robot.ReadSensors());
+    ASSERT_EQ(0, experiment.SetNNInput());
+    const wxImage image = Paint(experiment);
+    EXPECT_EQ(0, GreyAt(image, 3, 20));
+    EXPECT_EQ(100, GreyAt(image, 7, 20));
+    EXPECT_EQ(255, GreyAt(image, 0, 20));
+    // The inputs: dark pixels near 1.
+    EXPECT_EQ(255, GreyAt(image, 3, 80));
+    EXPECT_EQ(155, GreyAt(image, 7, 80));
+    EXPECT_EQ(0, GreyAt(image, 0, 80));
+}
+
+TEST(KheperaVisionHebbPaint, TheRowsAreThereBeforeAnyCycleAndShowTheLastOne)
+{
+    CaptureStatus status;
+    KheperaVisionHebbExperiment experiment;
+    // Before any robot or cycle: zeros, drawn black.
+    wxImage image = Paint(experiment);
+    EXPECT_EQ(0, GreyAt(image, 15, 20));
+    EXPECT_EQ(0, GreyAt(image, 4, 100));
+    EXPECT_EQ(0, GreyAt(image, 3, 180));
+    EXPECT_EQ(0, GreyAt(image, 1, 260));
+
+    StandInKhepera robot(16);
+    experiment.SetRobot(&robot);
+    ASSERT_EQ(0, experiment.InitRobot());
+    robot.StandIn().distances = {0, 0, 0, 0, 0, 0, 255, 0};
+    robot.StandIn().floor = {55};
+    robot.StandIn().vision.assign(16, 255);
+    ASSERT_EQ(0, robot.ReadSensors());
+    ASSERT_EQ(0, experiment.SetNNInput());
+    experiment.ComputeFitness();
+    image = Paint(experiment);
+    EXPECT_EQ(255, GreyAt(image, 3, 180)) << "the pair (6, 7) sees 255";
+    EXPECT_EQ(0, GreyAt(image, 0, 180));
+    EXPECT_EQ(200, GreyAt(image, 1, 260)) << "255 - the floor reading";
+    // Before the first analysis the projections are 0.
+    EXPECT_EQ(0, GreyAt(image, 0, 100));
+}
+
+TEST(KheperaEgomotionPaint, EachPaintAddsAPointAndAnEpochStartsAFreshPlot)
+{
+    CaptureStatus status;
+    KheperaEgomotionExperiment experiment;
+    // Before any robot: the pixel and token rows and the plots from zeros.
+    EXPECT_GT(NonWhite(Paint(experiment)), 0);
+    EXPECT_EQ(1u, experiment.GetPlotLength());
+    for (int i = 0; i < 4; ++i)
+        Paint(experiment);
+    EXPECT_EQ(5u, experiment.GetPlotLength());
+    EXPECT_EQ(0, experiment.InitEpoch(0));
+    EXPECT_EQ(5u, experiment.GetPlotLength()) << "the plot is cleared by the painting thread";
+    Paint(experiment);
+    EXPECT_EQ(1u, experiment.GetPlotLength());
+
+    // A plot wider than half the view starts again.
+    for (int i = 0; i < 50; ++i)
+        Paint(experiment, 100);
+    EXPECT_EQ(51u, experiment.GetPlotLength());
+    Paint(experiment, 100);
+    EXPECT_EQ(1u, experiment.GetPlotLength());
+
+    // Epochs started on another thread while the view paints.
+    std::atomic<bool> done(false);
+    std::thread worker([&] {
+        for (unsigned short cycle = 0; !done; ++cycle)
+            experiment.InitEpoch(cycle);
+    });
+    for (int i = 0; i < 100; ++i)
+        Paint(experiment);
+    done = true;
+    worker.join();
+    EXPECT_LE(experiment.GetPlotLength(), 100u);
 }
