@@ -13,6 +13,7 @@
 
 #include "app/menuids.h"
 #include "app/modelsettings.h"
+#include "app/settingsfile.h"
 #include "exp/experiment.h"
 #include "ga/crossover.h"
 #include "ga/genome.h"
@@ -38,6 +39,7 @@
 #include "utils/xml/xmlsaver.h"
 
 std::atomic<EvoModel*> EvoModel::mCurEvoModel{nullptr};
+const char* const EvoModel::SETTINGS_FILE_NAME = "settings.iconf";
 
 namespace
 {
@@ -83,6 +85,16 @@ bool ReadRanged(XMLElement* element, const char* name, long min, long max, long&
     return true;
 }
 
+// The fatal error line of a job whose evaluation ended with the positive
+// `code`: a lost link says so, any other code gets `message`.
+void ReportEvaluationFailure(const wxString& message, signed char code)
+{
+    if (code == Individual::ERR_LINK_LOST)
+        StatusLineErr("Fatal error: lost connection to robot.", code);
+    else
+        StatusLineErr(message, code);
+}
+
 // Reads a "0"/"1" switch; a missing attribute keeps `value`.
 void ReadSwitch(XMLElement* element, const char* name, bool& value)
 {
@@ -111,7 +123,8 @@ EvoModel::EvoModel(ModelSettings* modelSettings)
       mEvoView(nullptr),
       mEndRequested(false),
       mDrawPopulationAtStart(true),
-      mGenerationInProgress(0)
+      mGenerationInProgress(0),
+      mContinueFromFiles(false)
 {
     mPopulation.reset(new Population(DEFAULT_POPULATION_SIZE, 0, true, mNNFactory->GetGenomeLength()));
     mGenOperators.emplace_back(new Crossover(Crossover::DEFAULT_RATE));
@@ -321,15 +334,24 @@ void EvoModel::Evolve()
     experiment->SetRobot(robot);
     unsigned short generation = mPopulation->GetCurGeneration();
 
+    // A run continued from its files (not a paused one) goes on from the
+    // population and the random-number state it had saved.
+    const bool continuing = mContinueFromFiles && !mResume;
+    mContinueFromFiles = false;
     if (!mResume)
     {
         // A new run draws a new fitness curve.
         mFitnessHistory.Clear();
-        RandomTools::Init(mSeed);
-        // Drawn here, after seeding, so that the seed alone decides the run:
-        // whatever the GUI thread drew before, in the window or in a batch.
-        if (mDrawPopulationAtStart)
-            DrawStartPopulation();
+        if (!continuing)
+        {
+            RandomTools::Init(mSeed);
+            mRunState.Clear();
+            // Drawn here, after seeding, so that the seed alone decides the
+            // run: whatever the GUI thread drew before, in the window or in
+            // a batch.
+            if (mDrawPopulationAtStart)
+                DrawStartPopulation();
+        }
         generation = mPopulation->GetCurGeneration();
         {
             std::lock_guard<std::mutex> lock(mPaintMutex);
@@ -345,7 +367,16 @@ void EvoModel::Evolve()
             PostEvolutionStopped();
             return;
         }
-        if (generation == 0)
+        // The settings the run starts with stay beside its files, for a
+        // rerun or for continuing it after an interruption.
+        const wxString settingsFile = OutputFile(SETTINGS_FILE_NAME);
+        if (!continuing && !SettingsFile::Save(settingsFile, mModelSettings, this))
+        {
+            EndRunOnWriteFailure(QuotedPath(settingsFile));
+            PostEvolutionStopped();
+            return;
+        }
+        if (!continuing && generation == 0)
         {
             const signed char code = mPopulation->SaveToDisk(OutputFile("000.pop"));
             if (code != 0)
@@ -364,12 +395,26 @@ void EvoModel::Evolve()
         PostEvolutionStopped();
         return;
     }
+    // After connecting, as the interrupted run had done before this
+    // generation began.
+    unsigned long randomState = 0;
+    if (continuing && mRunState.Find(generation, randomState))
+        RandomTools::SetState(randomState);
 
     while (generation < mNumGenerations)
     {
         mGenerationInProgress = generation;
         StatusLine(wxString::Format("Starting evaluation of generation %d.", (int)generation));
         mPopulation->SetNumEpochs(mNumEpochs);
+        // The random numbers at the start of a generation are what a
+        // continuation from its population file needs (a paused run resumes
+        // in the middle of one and keeps the state it has).
+        if (!mResume)
+        {
+            mRunState.Record(generation, RandomTools::GetState());
+            if (EndRunOnWriteFailure(mRunState.Save(OutputFile(RunState::FILE_NAME))))
+                break;
+        }
         mPopLogger.reset(new Logger(OutputFile(wxString::Format("generation%d.log", (int)generation)),
                                     mPopulation.get()));
         mPopulation->AddObserver(mPopLogger.get());
@@ -383,7 +428,7 @@ void EvoModel::Evolve()
         {
             // A negative code is a request to end, not an error.
             if (code > 0)
-                StatusLineErr("Fatal error during evaluation of population.", code);
+                ReportEvaluationFailure("Fatal error during evaluation of population.", code);
             break;
         }
         wxString genomeLogFailure;
@@ -514,7 +559,7 @@ void EvoModel::TestPopulation()
     {
         code = mTestPopulation->Test(this, experiment);
         if (code > 0)
-            StatusLineErr("Fatal error while testing population.", code);
+            ReportEvaluationFailure("Fatal error while testing population.", code);
         DisconnectRobot();
     }
     {
@@ -552,11 +597,11 @@ void EvoModel::TestIndividual()
             wxString activityFile = OutputFile(wxString::Format("neural%02d.log", (int)(tests + 1)));
             code = mTestIndividual->Evaluate(this, experiment, nullptr, &activityFile);
             if (code > 0)
-                StatusLineErr("Fatal error during test.", code);
+                ReportEvaluationFailure("Fatal error during test.", code);
             // No network, no embedded interface, settings that allow no
-            // epoch or an activity file that cannot be written: every
-            // further test would fail the same way at once.
-            if (code >= 10 && code <= Individual::ERR_ACTIVITY_FILE)
+            // epoch, an activity file that cannot be written or a lost
+            // link: every further test would fail the same way at once.
+            if (code >= 10 && code <= Individual::ERR_LINK_LOST)
                 break;
             if (code != 0)
                 continue;
@@ -641,6 +686,8 @@ bool EvoModel::ReplacePopulation(Population* population)
         old = std::move(mPopulation);
         mPopulation.reset(population);
     }
+    // Another population is no continuation of a run from its files.
+    mContinueFromFiles = false;
     return true;
 }
 
@@ -697,6 +744,23 @@ signed char EvoModel::LoadPopulation(wxString path)
     StatusLine(wxString::Format("EvoModel - Loaded generation %d (%d individuals).", (int)generation, (int)size));
     NotifyView();
     return 0;
+}
+
+bool EvoModel::PrepareContinuation(Population* population, const RunState& state)
+{
+    unsigned long randomState = 0;
+    if (!population || !state.Find(population->GetCurGeneration(), randomState))
+    {
+        delete population;
+        return false;
+    }
+    if (!ReplacePopulation(population))
+        return false;
+    mRunState = state;
+    mDrawPopulationAtStart = false;
+    mContinueFromFiles = true;
+    NotifyView();
+    return true;
 }
 
 void EvoModel::NewPopulation(unsigned short size)

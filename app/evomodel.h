@@ -13,6 +13,7 @@
 #include "app/fitnesshistory.h"
 #include "app/irunview.h"
 #include "app/paintgate.h"
+#include "app/runstate.h"
 #include "exp/ievolutionsettings.h"
 #include "ga/ievaluationcontext.h"
 #include "nn/nntypes.h"
@@ -116,6 +117,19 @@ public:
     // the seed by the worker when the next run starts, so that a run depends
     // on its seed alone; a loaded population is kept as loaded.
     void NewPopulation(unsigned short size);
+    // Makes the next Start continue an interrupted run from its files
+    // instead of starting a new one: `population` (owned from now on) is the
+    // last complete population of the run, `state` the run's state file.
+    // That run keeps its files: no new settings file and no "000.pop" are
+    // written, the run log is appended to, and once the robot is connected
+    // the random numbers go on from the state recorded for the population's
+    // generation. False (nothing changed) while a worker exists or when the
+    // state holds nothing for that generation.
+    bool PrepareContinuation(Population* population, const RunState& state);
+    // The name of the settings file every new run saves into its output
+    // directory (the settings it ran with, for a rerun or a resumption).
+    static const char* const SETTINGS_FILE_NAME;
+
     // Whether the next run draws its generation-0 population from its seed
     // (false for a population loaded from a file).
     bool DrawsPopulationAtStart() const { return mDrawPopulationAtStart; }
@@ -312,6 +326,10 @@ private:
     // start of the next run. GUI thread, and the worker at its start.
     bool mDrawPopulationAtStart;
     std::atomic<unsigned short> mGenerationInProgress;
+    // The random-number state at the start of every generation of the run.
+    RunState mRunState;
+    // The next Start continues a run from its files (PrepareContinuation).
+    bool mContinueFromFiles;
     // Guarded by mPaintMutex.
     RunSummary mRunSummary;
 

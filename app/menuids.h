@@ -32,6 +32,8 @@ enum CommandId
     ID_MENU_EVOLUTION_TEST_POP = 1018,
     ID_MENU_EVOLUTION_TEST_IND = 1019,
     ID_MENU_EVOLUTION_SETTINGS = 1020,
+    // Continues a stopped run from the files in its folder.
+    ID_MENU_EVOLUTION_RESUME_RUN = 1040,
 
     // Control
     ID_MENU_CONTROL_MANUAL = 1021, // submenu

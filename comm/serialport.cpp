@@ -152,7 +152,10 @@ signed char SerialPort::SendBuffer(const unsigned char* buffer, unsigned short l
     if (length == 0 || !buffer)
         return 2;
     // A write the device took only in part within the write time-out failed.
-    if (mDevice.Write(buffer, length) != (long)length)
+    const long written = mDevice.Write(buffer, length);
+    if (written < 0)
+        return LoseDevice();
+    if (written != (long)length)
         return 3;
     return 0;
 }
@@ -168,7 +171,10 @@ signed char SerialPort::SendString(const wxString& string)
     if (mDevice.MayHaveOutput())
         mDevice.Drain();
     std::string bytes = TextToBytes(string);
-    if (mDevice.Write((const unsigned char*)bytes.data(), bytes.size()) != (long)bytes.size())
+    const long written = mDevice.Write((const unsigned char*)bytes.data(), bytes.size());
+    if (written < 0)
+        return LoseDevice();
+    if (written != (long)bytes.size())
         return 3;
     return 0;
 }
@@ -178,13 +184,15 @@ signed char SerialPort::ReceiveBuffer(unsigned char* buffer, unsigned short leng
     if (!mConnected)
         return 1;
     long received = 0;
+    bool gone = false;
     if (buffer)
     {
         int emptyReads = 0;
         while (received < (long)length && emptyReads < RECEIVE_BUFFER_EMPTY_READS)
         {
             long n = mDevice.Read(buffer + received, length - received);
-            if (n < 0)
+            gone = n < 0;
+            if (gone)
                 break; // the device is gone: nothing more will come
             if (n == 0)
             {
@@ -198,7 +206,7 @@ signed char SerialPort::ReceiveBuffer(unsigned char* buffer, unsigned short leng
     if (received == (long)length)
         return 0;
     StatusLine(wxString::Format("SerialPort - ReceiveBuffer - Read %ld bytes, expected %d.", received, (int)length));
-    return 2;
+    return gone ? LoseDevice() : 2;
 }
 
 signed char SerialPort::ReceiveString(wxString& string)
@@ -214,15 +222,19 @@ signed char SerialPort::ReceiveString(wxString& string)
         if (n == 0 && iStopRequested())
             break;
     }
-    if (n <= 0)
+    if (n < 0)
+        return LoseDevice();
+    if (n == 0)
         return 2;
 
     unsigned int stored = 1;
     int emptyReads = 0;
+    bool gone = false;
     while (line[stored - 1] != '\n' && emptyReads < LINE_EMPTY_READS && stored < LINE_BUFFER_SIZE - 1)
     {
         n = mDevice.Read(line + stored, 1);
-        if (n < 0)
+        gone = n < 0;
+        if (gone)
             break; // the device is gone: the line will not be finished
         if (n == 0)
         {
@@ -239,7 +251,17 @@ signed char SerialPort::ReceiveString(wxString& string)
         return 0;
     }
     StatusLine("SerialPort - ReceiveString - Couldn't receive string (no end of line).");
-    return 3;
+    return gone ? LoseDevice() : 3;
+}
+
+signed char SerialPort::LoseDevice()
+{
+    // A descriptor that hung up never works again; it is closed at once so
+    // that nothing is written to whatever reuses its number.
+    mDevice.Close();
+    mConnected = false;
+    StatusLine("SerialPort - Lost the connection on" + QuotedPath(mPort) + " (hang-up or I/O error).");
+    return 1;
 }
 
 void SerialPort::DiscardInput()

@@ -20,14 +20,19 @@
 //                  applied (speed or format not supported), 4 queue sizes,
 //                  5 time-outs
 //   Disconnect     0 closed (also when not connected), 1 closing failed
-//   SendBuffer     0 written, 1 not connected, 2 length 0 or no buffer,
+//   SendBuffer     0 written, 1 not connected (or the device went away),
+//                  2 length 0 or no buffer,
 //                  3 the write failed or was not complete within its time-out
 //   SendString     0 written, 1 not connected, 2 empty string, 3 as SendBuffer
-//   ReceiveBuffer  0 all bytes, 1 not connected, 2 too few bytes arrived
-//   ReceiveString  0 a line, 1 not connected, 2 nothing arrived, 3 no end of line
+//   ReceiveBuffer  0 all bytes, 1 not connected (or the device went away),
+//                  2 too few bytes arrived
+//   ReceiveString  0 a line, 1 not connected (or the device went away),
+//                  2 nothing arrived, 3 no end of line
 //   Synchronize    0 always
-// A device that disappears (hang-up, I/O error) ends a receive at once with the
-// code of what had arrived by then, instead of counting empty reads.
+// A device that disappears (hang-up, I/O error: the robot switched off, the
+// cable or adapter pulled, the simulated arena ended) ends the send or receive
+// that meets it at once: the port closes the device, writes a status line and
+// is not connected from then on, so that call and every later one return 1.
 // A worker thread (IThread) that has been asked to end gives up waiting
 // after the current empty read: its receives return the codes of a time-out
 // within about 100 ms instead of waiting out a silent robot.
@@ -87,6 +92,8 @@ private:
     // Reads and drops single bytes until a read brings none; a device that
     // never stops sending is given up on after a queue's worth of bytes.
     void DiscardInput();
+    // The device has gone: closes it and leaves the link not connected. 1.
+    signed char LoseDevice();
 
     std::unique_ptr<char[]> mBuffer;
     wxString mPort;

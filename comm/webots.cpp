@@ -179,7 +179,14 @@ signed char Webots::SendBuffer(const unsigned char* buffer, unsigned short lengt
         peerGone);
     if (sent == length)
         return 0;
-    return peerGone ? 2 : 3;
+    if (peerGone)
+    {
+        // The simulator has closed the connection: the link says so from
+        // now on (the socket stays for Disconnect to destroy).
+        mConnected = false;
+        return 2;
+    }
+    return 3;
 }
 
 signed char Webots::ReceiveBuffer(unsigned char* buffer, unsigned short length)
@@ -198,7 +205,14 @@ signed char Webots::ReceiveBuffer(unsigned char* buffer, unsigned short length)
             return socket->LastCount();
         },
         peerGone);
-    return received == length ? 0 : 3;
+    if (received == length)
+        return 0;
+    if (peerGone)
+    {
+        mConnected = false;
+        return 1;
+    }
+    return 3;
 }
 
 template <class Wait, class Move>

@@ -28,7 +28,10 @@ class wxSocketClient;
 //   Disconnect     0 always
 //   SendBuffer     0 written, 1 not connected, 2 socket error (the peer has
 //                  gone), 3 fewer bytes written within the wait
-//   ReceiveBuffer  0 all bytes, 1 not connected, 3 fewer bytes arrived
+//   ReceiveBuffer  0 all bytes, 1 not connected or the peer has gone, 3 fewer
+//                  bytes arrived
+// A peer that has gone (closed its end) leaves the link not connected: the
+// call that finds out returns 2 (send) or 1 (receive), every later one 1.
 //   SendString, ReceiveString   1 always (not carried)
 //   Synchronize    0 always
 class Webots : public CommLink

@@ -47,11 +47,28 @@ bool GetEpochTiming(IEvaluationContext* evoModel, bool embedded, EpochTiming& ti
     return false;
 }
 
+// Watches the robot's link during an evaluation. Only a link that was
+// connected when the evaluation began can be lost: a robot without one (the
+// dummy robot, data sets) has nothing to lose.
+class LinkWatch
+{
+public:
+    explicit LinkWatch(Robot* robot) : mRobot(robot), mWatched(robot && robot->IsLinkConnected()) {}
+    bool Lost() const { return mWatched && !mRobot->IsLinkConnected(); }
+    // Every one of `cycles` (at least one) cycles had a failing robot operation.
+    bool AllFailed(unsigned int cycles, unsigned int failed) const { return mWatched && cycles > 0 && failed == cycles; }
+
+private:
+    Robot* mRobot;
+    bool mWatched;
+};
+
 // The preparation phase of an epoch: InitEpoch(0), InitEpoch(1), ... one
-// step per cycle until the experiment needs no more, the job is asked to end
-// or the population is interrupted.
+// step per cycle until the experiment needs no more, the job is asked to end,
+// the population is interrupted or the link is lost. Paced steps yield the
+// processor once each; simulated ones run straight on.
 void PrepareEpoch(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
-                  double cycleTime, bool paced)
+                  double cycleTime, bool paced, const LinkWatch& link)
 {
     Robot* robot = experiment->GetRobot();
     Pacer pacer(cycleTime, paced);
@@ -65,7 +82,10 @@ void PrepareEpoch(IEvaluationContext* evoModel, Experiment* experiment, Populati
         if (robot)
             robot->NotifyObservers();
         evoModel->NotifyView();
-        iYield();
+        if (link.Lost())
+            return;
+        if (paced)
+            iYield();
         ++step;
     }
 }
@@ -224,11 +244,17 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     network->AllocActivityStorage(timing.storageCycles);
 
     Robot* robot = experiment->GetRobot();
+    const LinkWatch link(robot);
     for (unsigned short epoch = 0; epoch < mNumEpochs; ++epoch)
     {
         StatusLine(wxString::Format("-- Epoch %d", (int)epoch));
         StatusLine("--- InitEpoch");
-        PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation);
+        PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation, link);
+        if (link.Lost())
+        {
+            ReleaseNetwork(experiment, network);
+            return ERR_LINK_LOST;
+        }
 
         StatusLine("--- Live");
         Pacer pacer(cycleTime, !simulation);
@@ -245,17 +271,38 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
         const auto stop = [&](double now) {
             return now >= deadline || !evoModel->ContinueRun() || Interrupted(population);
         };
+        // Cycles run and cycles whose robot operations failed.
+        unsigned int executed = 0;
+        unsigned int robotFailures = 0;
+        bool lost = false;
         while (cycle < numCycles)
         {
             if (!pacer.WaitForStep(stop, deadline))
                 break;
+            ++executed;
             network->SetCurrentCycle(cycle);
+            bool robotFailed = false;
             code = experiment->ProcessNNOutput();
             if (code != 0)
+            {
                 StatusLineErr("Individual - Error while processing neural network output.", code);
+                robotFailed = true;
+            }
             code = experiment->ReadSensors();
             if (code != 0)
+            {
                 StatusLineErr("Individual - Error while reading sensor data.", code);
+                robotFailed = true;
+            }
+            if (robotFailed)
+            {
+                ++robotFailures;
+                if (link.Lost())
+                {
+                    lost = true;
+                    break;
+                }
+            }
             code = experiment->SetNNInput();
             if (code != 0)
                 StatusLineErr("Individual - Error while setting neural network input.", code);
@@ -270,7 +317,10 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
                 robot->NotifyObservers();
             experiment->NotifyObservers();
             evoModel->NotifyView();
-            iYield();
+            // Real-time cycles hand the processor over once each; simulated
+            // ones run straight on (the pacer lets nothing else wait for them).
+            if (!simulation)
+                iYield();
             ++cycle;
         }
 
@@ -278,6 +328,11 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
         {
             ReleaseNetwork(experiment, network);
             return -1;
+        }
+        if (lost || link.AllFailed(executed, robotFailures))
+        {
+            ReleaseNetwork(experiment, network);
+            return ERR_LINK_LOST;
         }
         if (nnSavename && network->SaveActivity(*nnSavename) != 0)
         {
@@ -341,12 +396,18 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     }
     network->AllocActivityStorage(timing.storageCycles);
 
+    const LinkWatch link(experiment->GetRobot());
     unsigned short epoch = 0;
     while (epoch < mNumEpochs)
     {
         StatusLine(wxString::Format("-- Epoch %d", (int)epoch));
         StatusLine("--- InitEpoch");
-        PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true);
+        PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true, link);
+        if (link.Lost())
+        {
+            ReleaseNetwork(experiment, network);
+            return ERR_LINK_LOST;
+        }
 
         StatusLine(wxString::Format("--- StartEmbeddedEpoch (numCycles=%d, cycleTime=%dms, waiting for %ds)",
                                     (int)numCycles, (int)cycleTime,
@@ -358,6 +419,13 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
             {
                 ReleaseNetwork(experiment, network);
                 return -1;
+            }
+            // Repeating an epoch on a board that can no longer be reached
+            // would go on for ever.
+            if (link.Lost())
+            {
+                ReleaseNetwork(experiment, network);
+                return ERR_LINK_LOST;
             }
             SetEpochResult(epoch, 0, 0.0f);
             StatusLine("-- Repeating the same epoch a second time.");

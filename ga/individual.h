@@ -23,7 +23,8 @@ class wxTextFile;
 // embedded-network interface; 12 the settings allow no epoch (cycle time 0,
 // more than 65535 cycles per epoch, a cycle time beyond 65535 ms for a board,
 // or no experiment or factory); 13 the neural-activity file could not be
-// written; any other positive value comes from the experiment.
+// written; 14 the robot's link is lost (see Evaluate); any other positive
+// value comes from the experiment.
 class Individual
 {
 public:
@@ -32,6 +33,8 @@ public:
     static const int MAX_GENOME_UPLOADS = 6;
     // The evaluation code of a neural-activity file that could not be written.
     static constexpr signed char ERR_ACTIVITY_FILE = 13;
+    // The evaluation code of a robot whose link is lost.
+    static constexpr signed char ERR_LINK_LOST = 14;
 
     // Takes ownership of `genome` (may be none).
     explicit Individual(Genome* genome);
@@ -77,6 +80,14 @@ public:
     // remaining ones score 0. `nnSavename` names the file that receives the
     // network's activity after every epoch (normal evaluation only). The
     // experiment holds the network only during the call. Worker thread only.
+    //
+    // Errors of the experiment's per-cycle operations are reported and the
+    // epoch goes on, with one exception: a robot whose link was connected
+    // when the evaluation began has lost it when the link reports itself not
+    // connected (checked after every cycle, preparation step and embedded
+    // epoch), or when the robot's operations (motor commands or sensor
+    // reads) failed in every cycle of an epoch. The evaluation then ends at
+    // once with ERR_LINK_LOST, since every later cycle would fail alike.
     signed char Evaluate(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
                          wxString* nnSavename);
 

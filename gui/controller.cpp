@@ -20,6 +20,7 @@
 #include "app/numberedname.h"
 #include "app/runestimate.h"
 #include "app/register.h"
+#include "app/runresume.h"
 #include "app/settingsfile.h"
 #include "comm/commlink.h"
 #include "comm/commlinkfactory.h"
@@ -127,6 +128,7 @@ wxBEGIN_EVENT_TABLE(Controller, wxFrame)
     EVT_MENU(ID_MENU_FILE_LOAD_BATCH, Controller::OnMenuFileLoadBatch)
     EVT_MENU(ID_MENU_EVOLUTION_STOP_BATCH, Controller::OnMenuEvolutionStopBatch)
     EVT_MENU(ID_MENU_EVOLUTION_RUN, Controller::OnMenuEvolutionRun)
+    EVT_MENU(ID_MENU_EVOLUTION_RESUME_RUN, Controller::OnMenuEvolutionResumeRun)
     EVT_MENU(ID_MENU_EVOLUTION_PAUSE, Controller::OnMenuEvolutionPause)
     EVT_MENU(ID_MENU_EVOLUTION_STOP, Controller::OnMenuEvolutionStop)
     EVT_MENU(ID_MENU_EVOLUTION_TEST_POP, Controller::OnMenuEvolutionTestPop)
@@ -264,6 +266,8 @@ void Controller::InitMenuBar()
 
     wxMenu* evolution = new wxMenu;
     evolution->Append(ID_MENU_EVOLUTION_RUN, "&Run\tCtrl+R", "Perform an evolutionary run.");
+    evolution->Append(ID_MENU_EVOLUTION_RESUME_RUN, "Res&ume run...",
+                      "Continue a stopped run from the files in its folder.");
     evolution->Append(ID_MENU_EVOLUTION_PAUSE, "&Pause", "Pause evolution.");
     evolution->Append(ID_MENU_EVOLUTION_STOP, "&Stop", "Stop evolution.");
     evolution->Append(ID_MENU_EVOLUTION_STOP_BATCH, "&Stop Batch", "Stop all evolutions.");
@@ -1099,6 +1103,40 @@ void Controller::OnMenuEvolutionRun(wxCommandEvent&)
         return;
     if (!EvolutionRun() && newRun)
         LeaveJobFolder(true);
+}
+
+void Controller::OnMenuEvolutionResumeRun(wxCommandEvent&)
+{
+    if (!mEvoModel)
+        return;
+    // A paused run goes on with Run; a folder's run would replace it.
+    if (mEvoModel->IsRunning() || mEvoModel->IsPaused() || mBatchMode->IsActive())
+    {
+        StatusLine("Couldn't resume a run from its folder while another run is going on or paused.");
+        return;
+    }
+    const wxString data = mModelSettings->GetOutputDirectory();
+    const wxString folder = iDirSelector("Choose the folder of the run to resume.", data);
+    if (folder.empty())
+        return;
+    const int oldRobotId = mModelSettings->GetRobotID();
+    const signed char result = RunResume::Prepare(folder, mModelSettings.get(), mEvoModel.get());
+    // The folder's settings may be in place even when it was refused.
+    OnRobotLoad(oldRobotId);
+    TickCurrentOptions();
+    if (result != RunResume::RESUME_READY)
+    {
+        mModelSettings->SetOutputDirectory(data);
+        return;
+    }
+    SetSettingsFileTitle(folder + "/" + EvoModel::SETTINGS_FILE_NAME);
+    // The run goes on in its folder, as a run does in its own; the data
+    // directory is back in place when it ends.
+    mJobFolder = folder;
+    mDataDirectory = data;
+    StatusLine("Run folder set to " + folder);
+    if (!EvolutionRun())
+        LeaveJobFolder(false);
 }
 
 void Controller::OnMenuEvolutionPause(wxCommandEvent&)

@@ -183,6 +183,8 @@ private:
     void OnMenuEvolutionPause(wxCommandEvent& event);
     void OnMenuEvolutionStop(wxCommandEvent& event);
     void OnMenuEvolutionTestPop(wxCommandEvent& event);
+    // Asks for a run folder and continues its run (RunResume).
+    void OnMenuEvolutionResumeRun(wxCommandEvent& event);
     void OnMenuEvolutionTestInd(wxCommandEvent& event);
     void OnMenuEvolutionSettings(wxCommandEvent& event);
     void OnMenuObserveView(wxCommandEvent& event);

@@ -25,6 +25,7 @@ const char* const kUsage =
     "Usage:\n"
     "  moravel-batch [--quiet] [--pause SECONDS] FILE.ibatch\n"
     "  moravel-batch [--quiet] FILE.iconf [--output DIR]\n"
+    "  moravel-batch [--quiet] --resume DIR\n"
     "  moravel-batch --help\n"
     "\n"
     "Runs Moravel evolutions without a window or display.\n"
@@ -41,6 +42,12 @@ const char* const kUsage =
     "             missing; files of an earlier run there are replaced, evorun.log is\n"
     "             appended to), by default to a new directory named as in a batch.\n"
     "             No batch log is written.\n"
+    "--resume DIR Continues the interrupted or failed run whose output directory\n"
+    "             is DIR, with the settings it saved there (settings.iconf), from\n"
+    "             its last complete population file; the generation it was in is\n"
+    "             evaluated again from its start. Its files stay in DIR and its run\n"
+    "             log is appended to. A run interrupted between generations ends\n"
+    "             with the files it would have written without the interruption.\n"
     "\n"
     "Options:\n"
     "  --pause SECONDS  Wait before each batch experiment (default 5, as the window\n"
@@ -69,7 +76,8 @@ const char* const kUsage =
     "  0    every experiment ran to its end\n"
     "  1    an experiment ended with a fatal error or did not start (missing or\n"
     "       unloadable settings file, output directory not created, start failed)\n"
-    "  2    bad command line, or the batch or settings file cannot be read\n"
+    "  2    bad command line, the batch or settings file cannot be read, or\n"
+    "       DIR holds no run that --resume can continue\n"
     "  130  stopped by Ctrl-C or SIGTERM\n";
 
 std::atomic<HeadlessRunner*> gRunner{nullptr};
@@ -137,6 +145,8 @@ int main(int argc, char** argv)
     std::string file;
     std::string output;
     bool haveOutput = false;
+    std::string resume;
+    bool haveResume = false;
     bool quiet = false;
     double pauseSeconds = BatchMode::DEFAULT_PAUSE_MS / 1000.0;
     for (int i = 1; i < argc; ++i)
@@ -152,7 +162,7 @@ int main(int argc, char** argv)
             quiet = true;
             continue;
         }
-        if (arg == "--output" || arg == "--pause")
+        if (arg == "--output" || arg == "--pause" || arg == "--resume")
         {
             if (i + 1 >= argc)
                 return UsageError(arg + " needs a value");
@@ -161,6 +171,14 @@ int main(int argc, char** argv)
             {
                 output = value;
                 haveOutput = true;
+                continue;
+            }
+            if (arg == "--resume")
+            {
+                if (value.empty())
+                    return UsageError("--resume needs a run directory");
+                resume = value;
+                haveResume = true;
                 continue;
             }
             char* end = nullptr;
@@ -175,17 +193,19 @@ int main(int argc, char** argv)
             return UsageError("only one file can be run, got \"" + file + "\" and \"" + arg + "\"");
         file = arg;
     }
-    if (file.empty())
+    if (haveResume && (!file.empty() || haveOutput))
+        return UsageError("--resume continues a run in its own directory and takes no other file");
+    if (file.empty() && !haveResume)
         return UsageError("no batch or settings file given");
     // The file functions read a name only up to its first NUL; a name with
     // control characters in it was not typed on purpose.
-    for (const std::string* name : {&file, &output})
+    for (const std::string* name : {&file, &output, &resume})
         for (unsigned char c : *name)
             if (c < 0x20 || c == 0x7F)
                 return UsageError("the file name \"" +
                                   std::string(ShowControlCharacters(wxString::FromUTF8(name->c_str())).utf8_str()) +
                                   "\" holds a control character");
-    const bool settings = IsSettingsFile(file);
+    const bool settings = !haveResume && IsSettingsFile(file);
     if (haveOutput && !settings)
         return UsageError("--output applies to a settings file only; a batch names its own directories");
     if (haveOutput && output.empty())
@@ -211,7 +231,9 @@ int main(int argc, char** argv)
         gRunner = &runner;
         InstallStopHandlers();
         const wxString path = wxString::FromUTF8(file.c_str());
-        if (settings)
+        if (haveResume)
+            status = runner.ResumeRun(wxString::FromUTF8(resume.c_str()));
+        else if (settings)
             status = runner.RunSettings(path, wxString::FromUTF8(output.c_str()));
         else
             status = runner.RunBatch(path, (unsigned long)(pauseSeconds * 1000.0 + 0.5));

@@ -14,6 +14,7 @@
 #include "app/menuids.h"
 #include "app/modelsettings.h"
 #include "app/register.h"
+#include "app/runresume.h"
 #include "app/settingsfile.h"
 #include "utils/filenames.h"
 #include "utils/prompt.h"
@@ -153,7 +154,35 @@ int HeadlessRunner::RunSettings(const wxString& settingsPath, const wxString& ou
     }
     SetRunOutputDirectory(directory);
     StatusLine("Output directory set to " + directory);
+    return RunToEnd(settingsPath, directory);
+}
 
+int HeadlessRunner::ResumeRun(const wxString& runDirectory)
+{
+    mFailedRuns.clear();
+    mStoppedRun.clear();
+    // Without a trailing slash, so that the summary names the folder as a
+    // run's own files do.
+    wxString directory = runDirectory;
+    while (directory.length() > 1 && directory.EndsWith("/"))
+        directory.RemoveLast();
+    const wxString settingsPath = directory + "/" + EvoModel::SETTINGS_FILE_NAME;
+    const signed char result = RunResume::Prepare(directory, mModelSettings.get(), mEvoModel.get());
+    if (result == RunResume::RESUME_FINISHED)
+    {
+        WriteSummaryLine(settingsPath, directory, "not resumed, the run had already finished");
+        return EXIT_ALL_DONE;
+    }
+    if (result != RunResume::RESUME_READY)
+    {
+        WriteSummaryLine(settingsPath, directory, "not resumed");
+        return EXIT_BAD_INPUT;
+    }
+    return RunToEnd(settingsPath, directory);
+}
+
+int HeadlessRunner::RunToEnd(const wxString& settingsPath, const wxString& directory)
+{
     if (TakeStopRequest() || !StartEvolution())
     {
         WriteSummaryLine(settingsPath, directory, OutcomeText(mInterrupted ? BATCH_CANCELLED : BATCH_NOT_STARTED));

@@ -59,6 +59,10 @@ public:
     // or, when it is empty, into the settings path with the first free
     // number appended, as a batch would.
     int RunSettings(const wxString& settingsPath, const wxString& outputDirectory);
+    // Continues the interrupted or failed run in `runDirectory` (see
+    // RunResume): EXIT_BAD_INPUT when the folder holds no run to continue,
+    // EXIT_ALL_DONE at once when the run had already finished.
+    int ResumeRun(const wxString& runDirectory);
 
     // Asks the running work to stop: the running evolution ends cleanly and
     // nothing further starts. Safe from a signal handler and any thread.
@@ -91,6 +95,9 @@ private:
     // Takes a pending stop request once; true when there was one.
     bool TakeStopRequest();
     void WriteSummaryLine(const wxString& settingsPath, const wxString& directory, const wxString& result);
+    // Starts the run prepared for `directory`, waits for its end, writes its
+    // summary line and returns the exit status.
+    int RunToEnd(const wxString& settingsPath, const wxString& directory);
     bool RunFailed(const wxString& directory) const;
 
     ConsoleWriter mWriter;

@@ -62,6 +62,11 @@ signed char Robot::Disconnect()
     return mCommLink->Disconnect();
 }
 
+bool Robot::IsLinkConnected() const
+{
+    return mCommLink && mCommLink->GetConnected();
+}
+
 signed char Robot::ResetPos()
 {
     return 0;

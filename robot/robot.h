@@ -103,6 +103,8 @@ public:
     void Paint(wxDC& dc, wxPoint& position, wxSize& size);
 
     CommLink* GetCommLink() const { return mCommLink; }
+    // Whether the robot has a link and the link reports itself connected.
+    bool IsLinkConnected() const;
     void SetCommLink(CommLink* commLink) { mCommLink = commLink; }
     unsigned int GetSensorMask() const { return mSensorMask; }
     void SetSensorMask(unsigned int sensorMask) { mSensorMask = sensorMask; }

@@ -16,6 +16,10 @@ public:
     static const int RAND_RANGE = 32767;
 
     static void Init(unsigned seed);
+    // The calling thread's generator state, and putting it back: a sequence
+    // continued from a saved state draws what it would have drawn.
+    static unsigned long GetState() { return sState; }
+    static void SetState(unsigned long state) { sState = state & 0xFFFFFFFFUL; }
     // The next raw value r of the calling thread's sequence: the linear
     // congruential generator of the C standard's example rand().
     static int Next()

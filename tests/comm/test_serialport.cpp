@@ -367,9 +367,9 @@ TEST_F(SerialPortPtyTest, DiscardingStaleInputEndsAgainstADeviceThatNeverStopsSe
 }
 
 // The robot side disappears (cable pulled, adapter unplugged, simulator
-// ended) while the port waits: the receive ends at once with the code of what
-// had arrived, instead of counting thousands of empty reads.
-TEST(SerialPortPeerGoneTest, AReceiveEndsPromptlyWithItsCodeWhenThePeerCloses)
+// ended) while the port waits: the receive ends at once, instead of counting
+// thousands of empty reads, and the port is no longer connected (code 1).
+TEST(SerialPortPeerGoneTest, AReceiveEndsPromptlyAndThePortIsNotConnectedWhenThePeerCloses)
 {
     struct Case
     {
@@ -380,10 +380,10 @@ TEST(SerialPortPeerGoneTest, AReceiveEndsPromptlyWithItsCodeWhenThePeerCloses)
         const char* status;
     };
     const Case cases[] = {
-        {"line, nothing sent", "", true, 2, nullptr},
-        {"line, no end", "abc", true, 3, NO_END_OF_LINE},
-        {"block, nothing sent", "", false, 2, "SerialPort - ReceiveBuffer - Read 0 bytes, expected 10."},
-        {"block, six of ten", "123456", false, 2, "SerialPort - ReceiveBuffer - Read 6 bytes, expected 10."},
+        {"line, nothing sent", "", true, 1, nullptr},
+        {"line, no end", "abc", true, 1, NO_END_OF_LINE},
+        {"block, nothing sent", "", false, 1, "SerialPort - ReceiveBuffer - Read 0 bytes, expected 10."},
+        {"block, six of ten", "123456", false, 1, "SerialPort - ReceiveBuffer - Read 6 bytes, expected 10."},
     };
     for (const Case& c : cases)
     {
@@ -413,16 +413,21 @@ TEST(SerialPortPeerGoneTest, AReceiveEndsPromptlyWithItsCodeWhenThePeerCloses)
         EXPECT_LT(SecondsSince(start), 1.5);
         robot.Join();
         if (c.status)
+        {
             EXPECT_TRUE(status.Has(c.status)) << status.Dump();
-        else
-            EXPECT_TRUE(status.Lines().empty()) << status.Dump();
+        }
+        const wxString lost = "SerialPort - Lost the connection on \"" + wxString::FromUTF8(pty.SlavePath().c_str()) +
+                              "\" (hang-up or I/O error).";
+        EXPECT_TRUE(status.Has(lost)) << status.Dump();
+        EXPECT_FALSE(port.GetConnected());
 
-        // Everything after that fails fast, and the port still closes cleanly.
+        // Everything after that fails at once as on a port never connected,
+        // and the port still closes cleanly.
         start = Clock::now();
-        EXPECT_EQ(3, port.SendString("D,0,0\n"));
+        EXPECT_EQ(1, port.SendString("D,0,0\n"));
         EXPECT_EQ(0, port.Synchronize());
         wxString line;
-        EXPECT_EQ(2, port.ReceiveString(line));
+        EXPECT_EQ(1, port.ReceiveString(line));
         EXPECT_LT(SecondsSince(start), 1.0);
         EXPECT_EQ(0, port.Disconnect());
     }

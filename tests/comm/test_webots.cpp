@@ -46,6 +46,7 @@ protected:
         EXPECT_EQ(expectedCode, mLink.ReceiveBuffer(buffer.data(), length));
         return ScriptedBoard::Hex(std::string(buffer.begin(), buffer.end()));
     }
+    void ExpectThePeerIsGone(bool receiveFirst);
     ScriptedBoard mPeer{ScriptedBoard::SOCKET};
     Webots mLink;
 };
@@ -136,23 +137,47 @@ TEST_F(WebotsTest, ASilentPeerEndsAReceiveWithinAFewSeconds)
     EXPECT_EQ("04 05", Receive(2, 0));
 }
 
-TEST_F(WebotsTest, APeerThatLeavesEndsEveryWaitAtOnce)
+// The peer closes its end; `receiveFirst` says whether a receive or a send
+// meets the closed connection first. Every wait ends at once, and the link
+// is not connected from then on.
+void WebotsTest::ExpectThePeerIsGone(bool receiveFirst)
 {
     Connect();
     mPeer.CloseLinkNow();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto start = Clock::now();
-    Receive(2, 3);
-    // Writing to a closed connection fails without ending the program.
     const unsigned char bytes[2] = {0x3A, 0x00};
-    signed char code = 0;
-    for (int i = 0; i < 20 && code == 0; ++i)
+    if (receiveFirst)
     {
-        code = mLink.SendBuffer(bytes, 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Receive(2, 1);
     }
-    EXPECT_EQ(2, code);
+    else
+    {
+        // Writing to a closed connection fails without ending the program;
+        // the first writes may still be taken by the system.
+        signed char code = 0;
+        for (int i = 0; i < 20 && code == 0; ++i)
+        {
+            code = mLink.SendBuffer(bytes, 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(2, code);
+    }
+    EXPECT_FALSE(mLink.GetConnected());
+    EXPECT_EQ(1, mLink.SendBuffer(bytes, 2));
+    Receive(2, 1);
     EXPECT_LT(Seconds(start), 1.0);
+    EXPECT_EQ(0, mLink.Disconnect());
+}
+
+TEST_F(WebotsTest, APeerThatLeavesDuringAReceiveLeavesTheLinkNotConnected)
+{
+    ExpectThePeerIsGone(true);
+}
+
+TEST_F(WebotsTest, APeerThatLeavesBeforeASendLeavesTheLinkNotConnected)
+{
+    ExpectThePeerIsGone(false);
 }
 
 // A worker waiting on a silent peer gives up when it is asked to end.

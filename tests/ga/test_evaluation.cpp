@@ -18,6 +18,7 @@
 #include "nn/perceptron/perceptronfactory.h"
 #include "support/capturestatus.h"
 #include "support/fulldisk.h"
+#include "support/scriptedlink.h"
 #include "support/tempdir.h"
 #include "utils/ithread.h"
 #include "test_evaluation_fixtures.h"
@@ -301,6 +302,92 @@ TEST_F(EvaluationTest, ErrorsOfTheExperimentAreReportedEveryCycleAndTheEpochGoes
         "- Fitness: 1.000",
     };
     EXPECT_EQ(expected, status.Lines()) << status.Dump();
+}
+
+// A robot that talks through a link: errors of a few cycles are only
+// reported, but a link that reports itself not connected, or robot
+// operations that fail in every cycle of an epoch, end the evaluation.
+TEST_F(EvaluationTest, ALostLinkEndsTheEvaluationWhileAFewFailedCyclesDoNot)
+{
+    struct Case
+    {
+        const char* what;
+        signed char readCodeFromStart;
+        // Run in the first cycle of every epoch, after its reads.
+        std::function<void(ScriptedLink&, RecordingExperiment&)> firstCycle;
+        signed char code;
+        size_t errorLines;
+    };
+    const Case cases[] = {
+        {"the first cycle fails, the others work", 4,
+         [](ScriptedLink&, RecordingExperiment& e) { e.readCode = 0; }, 0, 1},
+        {"the link goes away in the first cycle", 0,
+         [](ScriptedLink& link, RecordingExperiment& e) {
+             link.SetConnected(false);
+             e.readCode = 1;
+         },
+         Individual::ERR_LINK_LOST, 1},
+        {"every cycle fails, the link stays connected", 4, nullptr, Individual::ERR_LINK_LOST, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        status.Clear();
+        ScriptedLink link;
+        link.SetConnected(true);
+        experiment.robot.SetCommLink(&link);
+        context.lifetime = 1;
+        context.cycleTime = 200;
+        context.epochs = 2;
+        experiment.recordCalls = false;
+        experiment.readCode = c.readCodeFromStart;
+        experiment.onFirstCycle = [&](RecordingExperiment& e) {
+            if (c.firstCycle)
+                c.firstCycle(link, e);
+        };
+        Individual individual(TaggedGenome(3));
+        EXPECT_EQ(c.code, Evaluate(individual));
+        size_t errors = 0;
+        for (const wxString& line : status.Lines())
+            errors += line.StartsWith("Individual - Error while reading sensor data.") ? 1 : 0;
+        EXPECT_EQ(c.errorLines, errors) << status.Dump();
+        // The network is released in every case.
+        EXPECT_EQ(nullptr, experiment.GetNeuralNetwork());
+        if (c.code == 0)
+            EXPECT_TRUE(status.Has("- Fitness: 1.000")) << status.Dump();
+        else
+            EXPECT_FALSE(status.Has("-- Epoch 1")) << status.Dump();
+        experiment.robot.SetCommLink(nullptr);
+    }
+}
+
+// A board that can no longer be reached refuses every epoch: the epoch is
+// not repeated for ever.
+TEST_F(EvaluationTest, AnEmbeddedEpochOnALostLinkIsNotRepeated)
+{
+    struct LosingBoard : EmbeddedExperiment
+    {
+        signed char StartEmbeddedEpoch(unsigned short numCycles, unsigned short cycleTime) override
+        {
+            EmbeddedExperiment::StartEmbeddedEpoch(numCycles, cycleTime);
+            link->SetConnected(false);
+            return 1;
+        }
+        ScriptedLink* link = nullptr;
+    };
+    ScriptedLink link;
+    link.SetConnected(true);
+    LosingBoard board;
+    board.link = &link;
+    board.robot.SetCommLink(&link);
+    context.mode = EMBEDDED_NN;
+    context.lifetime = 1;
+    context.cycleTime = 100;
+    Individual individual(TaggedGenome(3));
+    EXPECT_EQ(Individual::ERR_LINK_LOST, individual.Evaluate(&context, &board, nullptr, nullptr));
+    EXPECT_EQ(1u, board.startCalls.size());
+    EXPECT_EQ(nullptr, board.GetNeuralNetwork());
+    board.robot.SetCommLink(nullptr);
 }
 
 TEST_F(EvaluationTest, SimulatedKilledEpochScoresItsSumOverAllCycles)

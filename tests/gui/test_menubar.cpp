@@ -56,6 +56,7 @@ const std::vector<MenuRow>& ExpectedMenus()
         {MENU_POS_FILE, 0, ID_MENU_FILE_EXIT, "E&xit\tCtrl+Q", "Au revoir...", NORMAL, false, true},
 
         {MENU_POS_EVOLUTION, 0, ID_MENU_EVOLUTION_RUN, "&Run\tCtrl+R", "Perform an evolutionary run.", NORMAL, false, true},
+        {MENU_POS_EVOLUTION, 0, ID_MENU_EVOLUTION_RESUME_RUN, "Res&ume run...", "Continue a stopped run from the files in its folder.", NORMAL, false, true},
         {MENU_POS_EVOLUTION, 0, ID_MENU_EVOLUTION_PAUSE, "&Pause", "Pause evolution.", NORMAL, false, true},
         {MENU_POS_EVOLUTION, 0, ID_MENU_EVOLUTION_STOP, "&Stop", "Stop evolution.", NORMAL, false, true},
         {MENU_POS_EVOLUTION, 0, ID_MENU_EVOLUTION_STOP_BATCH, "&Stop Batch", "Stop all evolutions.", NORMAL, false, false},

@@ -125,9 +125,10 @@ TEST_F(FullDiskRunTest, ASpikingRunReportsTheGenomeLogItCouldNotWrite)
     const wxString source = MORAVEL_SOURCE_DIR;
     // The example's data file is named relative to the source folder.
     CurrentDirectory cwd(source);
-    // Room for the run log, the first population and the first generation
-    // log, and not for the genome logs of that generation.
-    ASSERT_TRUE(mDisk.LeaveFree(16 * 1024));
+    // Room for the run log, the settings, the first population, the run
+    // state and the first generation log, and not for the genome logs of
+    // that generation.
+    ASSERT_TRUE(mDisk.LeaveFree(24 * 1024));
 
     EXPECT_EQ(HeadlessRunner::EXIT_FAILED, RunQuietly(source + "/data/examples/spiking-xor.iconf")) << Dump();
     EXPECT_TRUE(OutputHasLineStarting("SNN Genome Log - Error while writing file \"" +

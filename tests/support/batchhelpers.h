@@ -147,7 +147,9 @@ inline std::set<std::string> Listing(const wxString& directory)
 // The files an evolution of `generations` generations leaves.
 inline std::set<std::string> RunFiles(unsigned int generations)
 {
-    std::set<std::string> names{"evorun.log", "000.pop"};
+    std::set<std::string> names{"evorun.log", "000.pop", "settings.iconf"};
+    if (generations > 0)
+        names.insert("evorun.state");
     char name[32];
     for (unsigned int g = 0; g < generations; ++g)
     {
