@@ -56,21 +56,27 @@ signed char RunResume::Prepare(const wxString& directory, ModelSettings* modelSe
     if (SettingsFile::Load(settingsPath, modelSettings, evoModel) != SETTINGS_OK)
         return Refuse(directory, "its settings file could not be loaded");
 
-    // The last population that loads whole, with the generation of its name.
+    // A run that saved the population after its last generation is over.
     const unsigned short genomeLength = evoModel->GetNNFactory()->GetGenomeLength();
+    const unsigned short limit = evoModel->GetNumGenerations();
+    if (wxFileExists(PopulationFile(directory, limit)))
+    {
+        std::unique_ptr<Population> last(Population::LoadFromDisk(PopulationFile(directory, limit), genomeLength));
+        if (last && last->GetCurGeneration() == limit)
+        {
+            StatusLine("RunResume - The run in" + QuotedPath(directory) +
+                       wxString::Format(" has already evaluated its %d generations.", (int)limit));
+            return RESUME_FINISHED;
+        }
+    }
+
+    // The last population that loads whole, with the generation of its name.
     for (unsigned short generation : candidates)
     {
         const wxString path = PopulationFile(directory, generation);
         std::unique_ptr<Population> population(Population::LoadFromDisk(path, genomeLength));
-        if (!population || population->GetCurGeneration() != generation)
+        if (!population || population->GetCurGeneration() != generation || generation >= limit)
             continue;
-        if (generation >= evoModel->GetNumGenerations())
-        {
-            StatusLine("RunResume - The run in" + QuotedPath(directory) +
-                       wxString::Format(" has already evaluated its %d generations.",
-                                        (int)evoModel->GetNumGenerations()));
-            return RESUME_FINISHED;
-        }
         modelSettings->SetOutputDirectory(directory);
         if (!evoModel->PrepareContinuation(population.release(), state))
             return Refuse(directory, "the driver cannot take its population");
