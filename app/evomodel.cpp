@@ -370,7 +370,7 @@ void EvoModel::Evolve()
         // The settings the run starts with stay beside its files, for a
         // rerun or for continuing it after an interruption.
         const wxString settingsFile = OutputFile(SETTINGS_FILE_NAME);
-        if (!continuing && !SettingsFile::Save(settingsFile, mModelSettings, this))
+        if (!continuing && !SettingsFile::Save(settingsFile, mModelSettings, this, true))
         {
             EndRunOnWriteFailure(QuotedPath(settingsFile));
             PostEvolutionStopped();
@@ -417,6 +417,9 @@ void EvoModel::Evolve()
         }
         mPopLogger.reset(new Logger(OutputFile(wxString::Format("generation%d.log", (int)generation)),
                                     mPopulation.get()));
+        // One line per individual, written out when the generation ends (or
+        // before a question): a crash loses at most this generation's lines.
+        mPopLogger->SetBuffered();
         mPopulation->AddObserver(mPopLogger.get());
 
         code = mPopulation->Evaluate(this, experiment, mResume);

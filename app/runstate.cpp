@@ -1,5 +1,8 @@
 #include "app/runstate.h"
 
+#include <cstdio>
+#include <string>
+
 #include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
@@ -53,9 +56,12 @@ wxString RunState::Save(const wxString& path) const
     ReplacingFile file;
     if (file.Open(path, ReplacingFile::SYNC))
     {
-        wxString text = wxString(HEADER) + "\n";
+        // Rewritten at every generation: plain printf, no wxString formatting.
+        std::string text = std::string(HEADER) + "\n";
+        char record[48];
         for (const auto& entry : mStates)
-            text << wxString::Format("%u %lu\n", (unsigned int)entry.first, entry.second);
+            text.append(record, (size_t)std::snprintf(record, sizeof record, "%u %lu\n", (unsigned int)entry.first,
+                                                      entry.second));
         file.Write(text);
         if (file.Commit())
             return wxString();

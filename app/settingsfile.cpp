@@ -361,7 +361,7 @@ signed char SettingsFile::Load(const wxString& path, ModelSettings* modelSetting
     return SETTINGS_OK;
 }
 
-bool SettingsFile::Save(const wxString& path, ModelSettings* modelSettings, EvoModel* evoModel)
+bool SettingsFile::Save(const wxString& path, ModelSettings* modelSettings, EvoModel* evoModel, bool quiet)
 {
     if (!modelSettings || !evoModel || path.empty())
         return false;
@@ -369,6 +369,7 @@ bool SettingsFile::Save(const wxString& path, ModelSettings* modelSettings, EvoM
     // so a failing write cannot leave a truncated file in the place of a
     // good one.
     XMLSaver saver(path);
+    saver.SetQuiet(quiet);
     saver.SaveObject(modelSettings);
     saver.SaveObject(evoModel);
     const bool ok = saver.Close();

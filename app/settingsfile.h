@@ -33,8 +33,9 @@ public:
     // Writes the model settings, then the evolution settings. The file is
     // written beside `path` first and takes the place of an existing file
     // only once it is complete. False (with a status line naming the file)
-    // when it could not be written.
-    static bool Save(const wxString& path, ModelSettings* modelSettings, EvoModel* evoModel);
+    // when it could not be written. `quiet` leaves out the saver's progress
+    // lines (for the copy a run keeps of its settings).
+    static bool Save(const wxString& path, ModelSettings* modelSettings, EvoModel* evoModel, bool quiet = false);
 
     // Checks the file, then loads both objects from it. SETTINGS_OK, or the
     // code of the check with a status line naming the file and the reason

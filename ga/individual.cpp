@@ -1,5 +1,8 @@
 #include "ga/individual.h"
 
+#include <cstdio>
+#include <string>
+
 #include <wx/log.h>
 #include <wx/textfile.h>
 
@@ -201,13 +204,17 @@ void Individual::Log(Logger* logger) const
 {
     if (!logger)
         return;
-    wxString line;
+    // printf into one buffer: a record per individual, many per second.
+    std::string line;
+    char number[32];
     for (unsigned short e = 0; e < mNumEpochs; ++e)
-        line << wxString::Format("%d ", mEpochCycles ? (int)mEpochCycles[e] : 0);
+        line.append(number, (size_t)std::snprintf(number, sizeof number, "%d ",
+                                                  mEpochCycles ? (int)mEpochCycles[e] : 0));
     for (unsigned short e = 0; e < mNumEpochs; ++e)
-        line << wxString::Format("%.3f ", mEpochFitness ? (double)mEpochFitness[e] : 0.0);
-    line << wxString::Format("%.3f\n", (double)mFitness);
-    logger->WriteString(line);
+        line.append(number, (size_t)std::snprintf(number, sizeof number, "%.3f ",
+                                                  mEpochFitness ? (double)mEpochFitness[e] : 0.0));
+    line.append(number, (size_t)std::snprintf(number, sizeof number, "%.3f\n", (double)mFitness));
+    logger->WriteText(line);
 }
 
 signed char Individual::Evaluate(IEvaluationContext* evoModel, Experiment* experiment, Population* population,
@@ -234,7 +241,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     const double cycleTime = (double)timing.cycleTimeMs;
     const bool simulation = evoModel->GetEvoMode() == SIMULATION;
 
-    StatusLine(wxString::Format("-- NumCycles: %d ", (int)numCycles));
+    StatusLinef("-- NumCycles: %d ", (int)numCycles);
     ResetEpochs(evoModel->GetNumEpochs());
 
     std::unique_ptr<NeuralNetwork> network(evoModel->GetNNFactory()->Create(mGenome.get()));
@@ -247,8 +254,8 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     const LinkWatch link(robot);
     for (unsigned short epoch = 0; epoch < mNumEpochs; ++epoch)
     {
-        StatusLine(wxString::Format("-- Epoch %d", (int)epoch));
-        StatusLine("--- InitEpoch");
+        StatusLinef("-- Epoch %d", (int)epoch);
+        StatusLinef("--- InitEpoch");
         PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation, link);
         if (link.Lost())
         {
@@ -256,7 +263,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
             return ERR_LINK_LOST;
         }
 
-        StatusLine("--- Live");
+        StatusLinef("--- Live");
         Pacer pacer(cycleTime, !simulation);
         pacer.Start();
         double sum = 0.0;
@@ -349,12 +356,12 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
             fitness = (float)(sum / ((double)cycle * lifetime / pacer.GetLastReading()));
         SetEpochResult(epoch, cycle, fitness);
         mFitness += fitness;
-        StatusLine(wxString::Format("-- %d cycles, fitness %.3f", (int)cycle, (double)fitness));
+        StatusLinef("-- %d cycles, fitness %.3f", (int)cycle, (double)fitness);
     }
 
     if (mNumEpochs > 0)
         mFitness /= mNumEpochs;
-    StatusLine(wxString::Format("- Fitness: %.3f", (double)mFitness));
+    StatusLinef("- Fitness: %.3f", (double)mFitness);
     ReleaseNetwork(experiment, network);
     return 0;
 }
@@ -368,7 +375,7 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     const unsigned short numCycles = timing.numCycles;
     const unsigned short cycleTime = (unsigned short)timing.cycleTimeMs;
 
-    StatusLine(wxString::Format("-- NumCycles: %d ", (int)numCycles));
+    StatusLinef("-- NumCycles: %d ", (int)numCycles);
     mFitness = 0.0f;
     IEmbeddedNNExperiment* embedded = dynamic_cast<IEmbeddedNNExperiment*>(experiment);
     if (!embedded)
@@ -400,8 +407,8 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     unsigned short epoch = 0;
     while (epoch < mNumEpochs)
     {
-        StatusLine(wxString::Format("-- Epoch %d", (int)epoch));
-        StatusLine("--- InitEpoch");
+        StatusLinef("-- Epoch %d", (int)epoch);
+        StatusLinef("--- InitEpoch");
         PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true, link);
         if (link.Lost())
         {
@@ -441,13 +448,13 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
         const unsigned short cycles = embedded->GetActualEmbeddedNumCycles();
         SetEpochResult(epoch, cycles, fitness);
         mFitness += fitness;
-        StatusLine(wxString::Format("-- %d cycles, fitness %.3f", (int)cycles, (double)fitness));
+        StatusLinef("-- %d cycles, fitness %.3f", (int)cycles, (double)fitness);
         ++epoch;
     }
 
     if (mNumEpochs > 0)
         mFitness /= mNumEpochs;
-    StatusLine(wxString::Format("- Fitness: %.3f", (double)mFitness));
+    StatusLinef("- Fitness: %.3f", (double)mFitness);
     ReleaseNetwork(experiment, network);
     return 0;
 }

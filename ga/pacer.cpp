@@ -1,6 +1,7 @@
 #include "ga/pacer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "utils/ithread.h"
 
@@ -41,6 +42,17 @@ double Pacer::Elapsed() const
 
 bool Pacer::WaitForStep(const std::function<bool(double)>& stop, double deadline)
 {
+    // Unpaced steps follow each other at once; the clock is read only when
+    // the deadline needs it.
+    if (!mPaced)
+    {
+        const double now = deadline < std::numeric_limits<double>::infinity() ? Elapsed() : mLastReading;
+        mLastReading = now;
+        if (stop && stop(now))
+            return false;
+        mLastStep = now;
+        return true;
+    }
     for (;;)
     {
         const double now = Elapsed();

@@ -59,6 +59,8 @@ public:
     // reading is passed to `stop`: when it returns true the wait ends at
     // once with false. A `deadline` (in phase time) ends the sleeping early
     // so that a stop condition bound to that time is seen when it is reached.
+    // Unpaced, a step is due at once, and the clock is read only for a finite
+    // deadline (without one `stop` sees the previous reading).
     bool WaitForStep(const std::function<bool(double elapsedMs)>& stop,
                      double deadline = std::numeric_limits<double>::infinity());
 

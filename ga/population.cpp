@@ -1,6 +1,8 @@
 #include "ga/population.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include <wx/dc.h>
@@ -19,6 +21,13 @@
 #include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
+
+namespace
+{
+// A population of 60 genomes of a few hundred bits fits; larger ones take a
+// write per this many bytes.
+const size_t POPULATION_WRITE_BUFFER = 64 * 1024;
+}
 
 Population::Population(unsigned short size, unsigned short curGeneration, bool newIndividuals,
                        unsigned short genomeLength)
@@ -165,6 +174,8 @@ signed char Population::SaveToDisk(wxString path) const
         StatusLine("Population - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
     }
+    // The genomes go out in one write (or a few for large populations).
+    file.SetBuffered(POPULATION_WRITE_BUFFER);
     bool ok = file.Write(wxString::Format("%d %d\n", (int)mSize, (int)mCurGeneration));
     for (unsigned short i = 0; ok && i < mSize; ++i)
         ok = mIndividuals[i] && mIndividuals[i]->WriteToFile(&file) == 0;
@@ -252,7 +263,8 @@ void Population::Log(Logger* logger)
     Individual* individual = GetIndividual(mCurIndividual);
     if (!logger || !individual)
         return;
-    logger->WriteString(wxString::Format("%d ", (int)mCurIndividual));
+    char number[16];
+    logger->WriteText(std::string(number, (size_t)std::snprintf(number, sizeof number, "%d ", (int)mCurIndividual)));
     individual->Log(logger);
 }
 
@@ -293,7 +305,7 @@ signed char Population::Evaluate(IEvaluationContext* evoModel, Experiment* exper
 
     while (mCurIndividual < mSize)
     {
-        StatusLine(wxString::Format("Individual %d", (int)mCurIndividual));
+        StatusLinef("Individual %d", (int)mCurIndividual);
         Individual* individual = mIndividuals[mCurIndividual].get();
         if (!individual)
             return 10;
@@ -344,7 +356,7 @@ signed char Population::Test(IEvaluationContext* evoModel, Experiment* experimen
 
     while (evoModel->ContinueRun())
     {
-        StatusLine(wxString::Format("Individual %d", (int)mCurIndividual));
+        StatusLinef("Individual %d", (int)mCurIndividual);
         Individual* individual = GetIndividual(mCurIndividual);
         const signed char code = individual ? individual->Evaluate(evoModel, experiment, this, nullptr) : 10;
         if (code > 0)

@@ -1,5 +1,7 @@
 #include "headless/consolestatussink.h"
 
+#include <cstring>
+
 #include "headless/consolewriter.h"
 
 ConsoleStatusSink::ConsoleStatusSink(ConsoleWriter* writer) : mWriter(writer), mFatalCount(0), mQuiet(false) {}
@@ -9,7 +11,8 @@ bool ConsoleStatusSink::IsFatal(const wxString& text)
     // The evolution driver's messages for the errors that end a run or a
     // test all begin this way (most are error lines, the failed
     // reproduction is a plain line).
-    return text.StartsWith("Fatal error");
+    static const wxString fatal = wxS("Fatal error");
+    return text.StartsWith(fatal);
 }
 
 void ConsoleStatusSink::PostStatusLine(const wxString& text)
@@ -17,13 +20,30 @@ void ConsoleStatusSink::PostStatusLine(const wxString& text)
     const bool fatal = IsFatal(text);
     if (fatal)
         ++mFatalCount;
-    if (fatal || !mQuiet.load())
+    // The lines of an evaluation wait in the writer's queue; a fatal error
+    // goes out at once, with everything before it.
+    if (fatal)
         mWriter->WriteLine(text);
+    else if (!mQuiet.load())
+        mWriter->QueueLine(text);
+}
+
+void ConsoleStatusSink::PostStatusLineUtf8(const char* text, size_t length)
+{
+    static const char fatal[] = "Fatal error";
+    if (length >= sizeof fatal - 1 && std::memcmp(text, fatal, sizeof fatal - 1) == 0)
+    {
+        PostStatusLine(wxString::FromUTF8(text, length));
+        return;
+    }
+    if (!mQuiet.load())
+        mWriter->QueueUtf8(text, length);
 }
 
 void ConsoleStatusSink::PostStatusLineErr(const wxString& text, signed char error)
 {
     if (IsFatal(text))
         ++mFatalCount;
+    // Errors show at once.
     mWriter->WriteLine(FormatStatusLineErr(text, error));
 }

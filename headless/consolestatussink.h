@@ -9,8 +9,10 @@ class ConsoleWriter;
 
 // The status log of the headless runner: every line goes to the console as
 // the window's log would show it (error lines with " Error code: " and the
-// code). It also counts the lines that announce a fatal error, by which the
-// runner tells a failed run from a finished one. Safe from any thread.
+// code). Plain lines are queued in the writer (ConsoleWriter), error and
+// fatal lines are written at once with everything queued before them. It
+// also counts the lines that announce a fatal error, by which the runner
+// tells a failed run from a finished one. Safe from any thread.
 class ConsoleStatusSink : public IStatusSink
 {
 public:
@@ -19,6 +21,8 @@ public:
 
     void PostStatusLine(const wxString& text) override;
     void PostStatusLineErr(const wxString& text, signed char error) override;
+    bool ShowsPlainLines() const override { return !mQuiet.load(); }
+    void PostStatusLineUtf8(const char* text, size_t length) override;
 
     // Quiet: plain status lines are left out, except those of fatal errors;
     // error lines are always written.

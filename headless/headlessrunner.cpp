@@ -24,6 +24,8 @@ namespace
 {
 // How often the runner looks for posted events and stop requests.
 const unsigned long kPollMs = 10;
+// Queued status lines wait at most this long for the console.
+const long kConsoleLatencyMs = 250;
 
 wxString OutcomeText(BatchOutcome outcome)
 {
@@ -85,6 +87,7 @@ HeadlessRunner::~HeadlessRunner()
     mModelSettings.reset();
     SetPrompt(mPreviousPrompt);
     SetStatusSink(mPreviousSink);
+    mWriter.Flush();
 }
 
 // --- the work ---
@@ -224,6 +227,7 @@ void HeadlessRunner::WaitForRuns()
             app->ProcessPendingEvents();
         else
             ProcessPendingEvents();
+        mWriter.FlushIfOlderThan(kConsoleLatencyMs);
         if (mRunning || mScheduled)
             wxMilliSleep(kPollMs);
     }

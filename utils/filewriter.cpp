@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +33,14 @@ size_t TakeFromBudget(size_t size)
 std::atomic<unsigned int> gTempCounter{0};
 const int TEMP_NAME_TRIES = 16;
 
+// The buffered files of the process, each with the thread that writes it.
+std::mutex gBufferedMutex;
+std::map<FileWriter*, std::thread::id>& BufferedFiles()
+{
+    static std::map<FileWriter*, std::thread::id> files;
+    return files;
+}
+
 std::string DirectoryOf(const std::string& name)
 {
     const size_t slash = name.rfind('/');
@@ -41,12 +52,46 @@ std::string DirectoryOf(const std::string& name)
 
 // --- FileWriter ---
 
-FileWriter::FileWriter() : mFd(-1), mError(0) {}
+FileWriter::FileWriter() : mFd(-1), mError(0), mBufferLimit(0) {}
 
 FileWriter::~FileWriter()
 {
+    StopBuffering();
     if (mFd >= 0)
         ::close(mFd);
+}
+
+void FileWriter::SetBuffered(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(gBufferedMutex);
+    mBufferLimit = bytes;
+    if (bytes > 0)
+    {
+        mBuffer.reserve(bytes);
+        BufferedFiles()[this] = std::this_thread::get_id();
+    }
+    else
+    {
+        BufferedFiles().erase(this);
+    }
+}
+
+void FileWriter::StopBuffering()
+{
+    if (mBufferLimit == 0)
+        return;
+    std::lock_guard<std::mutex> lock(gBufferedMutex);
+    BufferedFiles().erase(this);
+    mBufferLimit = 0;
+}
+
+void FileWriter::FlushBufferedFiles()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(gBufferedMutex);
+    for (const auto& file : BufferedFiles())
+        if (file.second == self)
+            file.first->Flush();
 }
 
 void FileWriter::SimulateFullDiskAfter(long long bytes)
@@ -92,6 +137,16 @@ bool FileWriter::Write(const void* data, size_t size)
     if (!Ok())
         return false;
     const char* bytes = static_cast<const char*>(data);
+    if (mBufferLimit > 0)
+    {
+        mBuffer.append(bytes, size);
+        return mBuffer.size() < mBufferLimit || Flush();
+    }
+    return WriteOut(bytes, size);
+}
+
+bool FileWriter::WriteOut(const char* bytes, size_t size)
+{
     while (size > 0)
     {
         const size_t allowed = TakeFromBudget(size);
@@ -128,12 +183,19 @@ bool FileWriter::Write(const wxString& text)
 
 bool FileWriter::Flush()
 {
-    // Nothing is held back yet: every Write went to the system at once.
-    return Ok();
+    if (!Ok())
+        return false;
+    if (mBuffer.empty())
+        return true;
+    const bool written = WriteOut(mBuffer.data(), mBuffer.size());
+    mBuffer.clear();
+    return written;
 }
 
 bool FileWriter::CloseDescriptor()
 {
+    StopBuffering();
+    mBuffer.clear();
     if (mFd < 0)
         return false;
     const int fd = mFd;
@@ -217,6 +279,8 @@ bool ReplacingFile::Commit()
 
 void ReplacingFile::Discard()
 {
+    StopBuffering();
+    mBuffer.clear();
     if (mFd >= 0)
     {
         ::close(mFd);

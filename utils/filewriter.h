@@ -19,7 +19,8 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Writes all `size` bytes; false on failure.
+    // Writes all `size` bytes; false on failure. A buffered file keeps them
+    // until Flush (or until the buffer is full).
     bool Write(const void* data, size_t size);
     bool Write(const std::string& text);
     bool Write(const char* text);
@@ -28,6 +29,16 @@ public:
     // Hands what was written to the system; false when a write has failed.
     bool Flush();
 
+    // From now on writes collect in a buffer of up to `bytes` bytes, which
+    // goes to the system in one write when it is full, at Flush, Commit and
+    // Close, and before any question is asked (FlushBufferedFiles), so that
+    // a file written line by line costs one system call per buffer instead
+    // of one per line. A write that fails then shows at that call.
+    void SetBuffered(size_t bytes);
+    // Flushes every buffered file the calling thread writes: a question may
+    // be answered by ending the program, which must not lose those lines.
+    // Files that fail keep their failure for their own Flush or Close.
+    static void FlushBufferedFiles();
     // Open and no failure so far.
     bool Ok() const { return mFd >= 0 && mError == 0; }
     bool IsOpen() const { return mFd >= 0; }
@@ -55,11 +66,16 @@ protected:
     bool PrepareName(const wxString& path, std::string& name);
     // Closes the descriptor; false (recorded) when the close reports an error.
     bool CloseDescriptor();
+    // Writes straight to the descriptor.
+    bool WriteOut(const char* bytes, size_t size);
+    void StopBuffering();
 
     int mFd;
     int mError;
     wxString mErrorText;
     wxString mPath;
+    std::string mBuffer;
+    size_t mBufferLimit;
 };
 
 // A file that appears under its name only when complete: it is written to

@@ -62,11 +62,43 @@ void Logger::WriteString(const wxString& text)
 {
     if (!mFile)
         return;
-    if (mFile->Write(text) && mFile->Flush())
+    if (mFile->Write(text) && (mBuffered || mFile->Flush()))
         return;
+    FailWrite(text);
+}
+
+void Logger::WriteText(const std::string& text)
+{
+    if (!mFile)
+        return;
+    if (mFile->Write(text) && (mBuffered || mFile->Flush()))
+        return;
+    FailWrite(wxString::FromUTF8(text.c_str()));
+}
+
+void Logger::SetBuffered()
+{
+    if (mFile)
+        mFile->SetBuffered(BUFFER_BYTES);
+    mBuffered = true;
+}
+
+bool Logger::Flush()
+{
+    if (!mFile)
+        return !HasFailed();
+    if (mFile->Flush())
+        return true;
+    FailWrite(wxString());
+    return false;
+}
+
+void Logger::FailWrite(const wxString& text)
+{
     RecordFailure(*mFile);
     StatusLine("Logger - Error during write, closing log.");
-    StatusLine("Logger - Tried to write \"" + text + "\"");
+    if (!text.empty())
+        StatusLine("Logger - Tried to write \"" + text + "\"");
     mFile->Close();
     mFile.reset();
 }

@@ -2,6 +2,7 @@
 #define MORAVEL_UTILS_LOGGER_H
 
 #include <memory>
+#include <string>
 
 #include <wx/string.h>
 
@@ -31,9 +32,21 @@ public:
     // Asks the loggable for one record; the arguments are not used.
     void Update(Observable* observable, void* arg) override;
 
-    // Writes `text` and flushes. A failed write is reported on the status
-    // line and closes the file; from then on every call does nothing.
+    // Writes `text` and flushes (a buffered logger only collects it). A
+    // failed write is reported on the status line and closes the file; from
+    // then on every call does nothing.
     void WriteString(const wxString& text);
+    // The same for text that is UTF-8 already.
+    void WriteText(const std::string& text);
+
+    // Records collect in memory and reach the file at Flush and Close (and
+    // before any question is asked, see FileWriter::SetBuffered): for a log
+    // written many times a second and closed at a known point, such as the
+    // generation log, which the driver closes after every generation.
+    void SetBuffered();
+    // Hands the collected records to the file; false (reported as for a
+    // failed write) when that fails.
+    bool Flush();
 
     // Whether the logger has an open file.
     bool Ok() const;
@@ -49,11 +62,18 @@ public:
     const wxString& GetFailure() const { return mFailure; }
 
 private:
+    // The buffer of a buffered logger: a generation log's records fit.
+    static const size_t BUFFER_BYTES = 64 * 1024;
+
     void RecordFailure(const AppendingFile& file);
+    // Reports the failed write of `text` (empty: of collected records) and
+    // closes the file.
+    void FailWrite(const wxString& text);
 
     ILoggable* mLoggable;
     std::unique_ptr<AppendingFile> mFile;
     wxString mFailure;
+    bool mBuffered = false;
 };
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <wx/thread.h>
 
+#include "utils/filewriter.h"
+
 int IPrompt::CancelAnswer(int style)
 {
     if (style & wxCANCEL)
@@ -47,6 +49,9 @@ PromptState& State()
 template <class T>
 T Ask(std::function<T(IPrompt&)> ask, T cancelAnswer)
 {
+    // The answer may be to end the program: the lines this thread has
+    // collected for its logs are written first.
+    FileWriter::FlushBufferedFiles();
     PromptState& s = State();
     std::unique_lock<std::mutex> lock(s.mutex);
     if (!s.prompt)

@@ -1,5 +1,7 @@
 #include "utils/statusline.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
@@ -26,6 +28,24 @@ void StatusLine(const wxString& text)
         gSink->PostStatusLine(text);
     else
         std::fprintf(stderr, "%s\n", (const char*)text.utf8_str());
+}
+
+void StatusLinef(const char* format, ...)
+{
+    std::lock_guard<std::mutex> lock(gSinkMutex);
+    if (gSink && !gSink->ShowsPlainLines())
+        return;
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    if (gSink)
+        gSink->PostStatusLineUtf8(buffer, std::min((size_t)length, sizeof buffer - 1));
+    else
+        std::fprintf(stderr, "%s\n", buffer);
 }
 
 void StatusLineErr(const wxString& text, signed char error)

@@ -12,6 +12,15 @@ public:
     virtual ~IStatusSink() = default;
     virtual void PostStatusLine(const wxString& text) = 0;
     virtual void PostStatusLineErr(const wxString& text, signed char error) = 0;
+    // False when plain lines are not shown at all (a quiet console), so that
+    // StatusLinef need not even format them.
+    virtual bool ShowsPlainLines() const { return true; }
+    // A plain line that is UTF-8 already (StatusLinef's); a sink that keeps
+    // bytes can take it without a conversion.
+    virtual void PostStatusLineUtf8(const char* text, size_t length)
+    {
+        PostStatusLine(wxString::FromUTF8(text, length));
+    }
 };
 
 // Installs the sink (borrowed, not owned) and returns the previous one.
@@ -21,6 +30,10 @@ IStatusSink* SetStatusSink(IStatusSink* sink);
 // The status log, usable from any thread.
 void StatusLine(const wxString& text);
 void StatusLineErr(const wxString& text, signed char error);
+// A plain line formatted like printf (ASCII text and numbers), for the many
+// lines of an evaluation: cheaper than formatting a wxString, and not formatted
+// at all when the sink shows no plain lines.
+void StatusLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The text a status log shows for an error line: the message directly
 // followed by " Error code: " and the code, without line break.

@@ -1,6 +1,7 @@
 // The per-individual genome log of the spiking factory: the decoded
 // parameters of every non-input neuron and of its incoming synapse slots.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +49,10 @@ void AppendValue(std::string& line, float value, bool analog)
 {
     if (analog)
     {
-        line += wxString::Format("%f\t", (double)value).ToStdString();
+        char text[64];
+        const int length = std::snprintf(text, sizeof text, "%f\t", (double)value);
+        if (length > 0)
+            line.append(text, std::min((size_t)length, sizeof text - 1));
         return;
     }
     // Clamped before the conversion: values beyond int have none.

@@ -1,6 +1,7 @@
-// moravel-batch --resume: a run interrupted by Ctrl-C or killed outright,
-// then continued from its folder, ends with the files of the run that was
-// never stopped; folders that hold no run are refused with a clear message.
+// moravel-batch --resume: a run interrupted by Ctrl-C or killed outright
+// keeps every finished generation's log lines and, continued from its
+// folder, ends with the files of the run that was never stopped; folders
+// that hold no run are refused with a clear message.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -158,6 +159,18 @@ TEST_F(ResumeTest, ARunStoppedByCtrlCOrKilledEndsAsIfItHadNeverStopped)
         EXPECT_EQ(c.status, child->Wait(120000)) << Dump();
         // Stopped before its end.
         ASSERT_FALSE(wxFileExists(mDir.File(folder + "/008.pop"))) << Dump();
+        // The lines of a generation are held in memory while it is
+        // evaluated: every generation finished before the stop has all of
+        // them in its log (the reference's, same seed), and in the run log.
+        const int finished = std::stoi(c.after);
+        const std::map<int, std::string> runLog = RunLogRecords(mDir.File(folder + "/evorun.log"));
+        for (int g = 0; g < finished; ++g)
+        {
+            const wxString log = wxString::Format("/generation%d.log", g);
+            EXPECT_EQ(LastBlock(mDir.File("reference") + log), LastBlock(mDir.File(folder) + log)) << g;
+            EXPECT_TRUE(Contains(TempDir::Read(mDir.File(folder) + log), "%Log ended")) << g;
+            EXPECT_EQ(1u, runLog.count(g)) << g;
+        }
 
         EXPECT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run({"-q", "--resume", folder + "/"})) << Dump();
         EXPECT_TRUE(Contains(Output(), "moravel-batch: " + folder + "/settings.iconf -> " + folder + ": finished"))

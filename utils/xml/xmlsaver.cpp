@@ -35,7 +35,8 @@ void XMLSaver::SaveObject(XMLSerializable* object)
     if (!object || !mWriter || !mOk)
         return;
     wxString name = XMLUtils::GetLastName(object);
-    StatusLine(name);
+    if (!mQuiet)
+        StatusLine(name);
     mStack->Push(name);
     XMLElement* element = object->SaveSelf();
     if (!element)
@@ -52,7 +53,8 @@ void XMLSaver::SaveObject(XMLSerializable* object)
         ReportWriteFailure();
     mStack->Pop();
     delete element;
-    StatusLine("done");
+    if (!mQuiet)
+        StatusLine("done");
 }
 
 bool XMLSaver::Close()

@@ -24,6 +24,9 @@ public:
 
     // True when the file was created and every write so far succeeded.
     bool Ok() const;
+    // Leaves out the progress lines (each object's name and "done"), for
+    // files the program saves by itself; failures are still reported.
+    void SetQuiet(bool quiet) { mQuiet = quiet; }
 
     // Writes `object` with its children, indented by depth, and shows its name
     // and then "done" on the status line.
@@ -50,6 +53,7 @@ private:
     XMLWriter* mWriter;
     XMLStack* mStack;
     bool mOk;
+    bool mQuiet = false;
 };
 
 #endif
