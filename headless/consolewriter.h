@@ -39,7 +39,7 @@ public:
     void FlushIfOlderThan(long ms);
 
     // The queue is written when it grows beyond this.
-    static const size_t QUEUE_BYTES = 64 * 1024;
+    static constexpr size_t QUEUE_BYTES = 64 * 1024;
 
 private:
     void FlushLocked();

@@ -63,7 +63,7 @@ public:
 
 private:
     // The buffer of a buffered logger: a generation log's records fit.
-    static const size_t BUFFER_BYTES = 64 * 1024;
+    static constexpr size_t BUFFER_BYTES = 64 * 1024;
 
     void RecordFailure(const AppendingFile& file);
     // Reports the failed write of `text` (empty: of collected records) and
