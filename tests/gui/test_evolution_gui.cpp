@@ -420,6 +420,50 @@ TEST_F(EvolutionGuiTest, TwoRunsGoIntoTwoFoldersAndTheFirstStaysAsItWas)
     EXPECT_EQ((std::set<std::string>{"run0", "run1", "run2"}), batchtest::Listing(mData));
 }
 
+TEST_F(EvolutionGuiTest, ResumeRunContinuesAStoppedRunFromItsFolder)
+{
+    SelectDummyRobotAndExperiment();
+    Model()->SetEvoMode(SIMULATION);
+    const unsigned short generations = 60;
+    ShortRunSettings(generations, 4);
+    Choose(ID_MENU_EVOLUTION_RUN);
+    ASSERT_TRUE(batchtest::WaitForFile(RunFile("002.pop"), 60000)) << LogText();
+    Choose(ID_MENU_EVOLUTION_STOP);
+    ASSERT_TRUE(WaitForPosted("Stopped evolution.", 60000)) << LogText();
+    ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
+    ASSERT_FALSE(wxFileExists(RunFile(wxString::Format("%03d.pop", (int)generations)))) << "not stopped early";
+
+    // A folder without a run is refused and nothing starts.
+    ASSERT_TRUE(wxMkdir(DataFile("empty")));
+    mPrompt.Answer(ScriptedPrompt::DIRECTORY, DataFile("empty"));
+    Choose(ID_MENU_EVOLUTION_RESUME_RUN);
+    EXPECT_TRUE(LogText().Contains("RunResume - Can't resume the run in \"" + DataFile("empty") + "\"")) << LogText();
+    EXPECT_FALSE(Model()->IsRunning());
+
+    mPosted.clear();
+    mPrompt.Answer(ScriptedPrompt::DIRECTORY, DataFile("run0"));
+    Choose(ID_MENU_EVOLUTION_RESUME_RUN);
+    ASSERT_TRUE(WaitForPosted("Stopped evolution.", 60000)) << LogText();
+    ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
+    EXPECT_EQ(batchtest::RunFiles(generations), batchtest::Listing(DataFile("run0")));
+    // It went on from where it stopped, not from the start.
+    EXPECT_EQ(mPosted.end(), std::find(mPosted.begin(), mPosted.end(), "Starting evaluation of generation 0."));
+    EXPECT_NE(mPosted.end(), std::find(mPosted.begin(), mPosted.end(),
+                                       wxString::Format("Starting evaluation of generation %d.", generations - 1)));
+
+    // A fresh run of the same settings (the seed draws the same first
+    // population) writes the same populations as the resumed one.
+    mPosted.clear();
+    Choose(ID_MENU_EVOLUTION_RUN);
+    ASSERT_TRUE(WaitForPosted("Stopped evolution.", 60000)) << LogText();
+    ASSERT_TRUE(PumpEventsUntil([&] { return mController->GetMenuMode() == MENU_MODE_NORMAL; }, 5000));
+    for (unsigned short g = 0; g <= generations; ++g)
+    {
+        const wxString name = wxString::Format("%03d.pop", (int)g);
+        EXPECT_EQ(TempDir::Read(DataFile("run1/" + name)), TempDir::Read(RunFile(name))) << name;
+    }
+}
+
 TEST_F(EvolutionGuiTest, StopDuringARunEndsItAndReturnsToNormal)
 {
     SelectDummyRobotAndExperiment();
