@@ -214,5 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStartCase{"KoalaInTheCorridor", {"--robot", "koala", "--world", "corridor"}, 1,
                                    "does not fit"},
                       BadStartCase{"MoreLinksThanRobots", {"--link", "/tmp/a", "--link", "/tmp/b"}, 2,
-                                   "2 --link paths for 1 robot"}),
+                                   "2 lines (--link, --board, --board-port, --board-link) for 1 robot"},
+                      BadStartCase{"BadBoardPort", {"--board-port", "70000"}, 2, "Port \"70000\""},
+                      BadStartCase{"BoardOnAKoala", {"--robot", "koala", "--board-port", "0"}, 2,
+                                   "The extension board fits a Khepera only"},
+                      BadStartCase{"BadMotorScale", {"--motor-scale", "0"}, 2, "Motor scale \"0\""}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });
