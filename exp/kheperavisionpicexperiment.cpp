@@ -18,9 +18,6 @@ const wxString KheperaVisionPicExperiment::ItemDesc = "Vision-based navigation w
 namespace
 {
 const char* const WHO = "KheperaVisionPicExperiment";
-// Virtual wall of the extension board: off while the reflex prepares an
-// epoch, on while the network drives.
-const unsigned char FLAG_VIRTUAL_WALL = 0;
 const float DUMMY_INPUT = 0.5f;
 } // namespace
 
@@ -80,16 +77,7 @@ signed char KheperaVisionPicExperiment::InitRobot()
 
 signed char KheperaVisionPicExperiment::InitEpoch(unsigned short cycle)
 {
-    if (cycle >= REFLEX_CYCLES)
-    {
-        if (mKhepera)
-            mKhepera->SetFlag(FLAG_VIRTUAL_WALL, true);
-        return 0;
-    }
-    if (cycle == 0 && mKhepera)
-        mKhepera->SetFlag(FLAG_VIRTUAL_WALL, false);
-    KheperaReflexStep(mKhepera);
-    return 1;
+    return KheperaReflexEpochStart(mKhepera, cycle, REFLEX_CYCLES);
 }
 
 signed char KheperaVisionPicExperiment::SetNNInput()

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <wx/string.h>
 
+#include "support/batchhelpers.h"
 #include "support/tempdir.h"
 
 // What the evolution tests against the moravel-arena program share: the
@@ -97,16 +98,6 @@ private:
     int mOut = -1;
 };
 
-inline std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
 // The numbers of a line of blank- or tab-separated values; empty when any
 // field is not a number.
 inline std::vector<double> Numbers(const std::string& line)
@@ -129,7 +120,7 @@ inline std::vector<double> Numbers(const std::string& line)
 inline std::vector<std::vector<double>> Records(const wxString& path)
 {
     std::vector<std::vector<double>> records;
-    for (const std::string& line : Lines(TempDir::Read(path)))
+    for (const std::string& line : batchtest::SplitLines(TempDir::Read(path)))
     {
         std::vector<double> values = Numbers(line);
         if (!values.empty())
@@ -149,7 +140,7 @@ struct GenerationResult
 inline std::vector<GenerationResult> RunLog(const wxString& path)
 {
     std::vector<GenerationResult> rows;
-    for (const std::string& line : Lines(TempDir::Read(path)))
+    for (const std::string& line : batchtest::SplitLines(TempDir::Read(path)))
     {
         int g;
         double avg, max;
@@ -165,6 +156,37 @@ inline double ObstacleAvoidanceCycleFitness(double speedLeft, double speedRight,
     const double vl = speedLeft / motorScale, vr = speedRight / motorScale;
     return 0.1 * (std::fabs(vl) + std::fabs(vr)) / 2 + 0.5 * (1 - std::fabs(vl - vr) / 2) +
            0.4 * (std::max(vl, 0.0) + std::max(vr, 0.0)) / 2;
+}
+
+// Every epoch's fitness recomputed from the wheel speeds of the robot log
+// (one record per preparation cycle, then one per network cycle), with
+// `score` the experiment's fitness of a cycle, and compared with the
+// generation logs of `generations` generations of `size` individuals. The
+// recomputed fitness of every epoch goes to `epochFitness` when given.
+template <class Score>
+void ExpectEpochFitnessFromTheSpeeds(const std::vector<std::vector<double>>& speeds,
+                                     const std::vector<std::vector<std::vector<double>>>& logs, unsigned size,
+                                     unsigned epochs, size_t preparation, size_t cycles, Score score,
+                                     std::vector<double>* epochFitness = nullptr)
+{
+    ASSERT_EQ(logs.size() * size * epochs * (preparation + cycles), speeds.size());
+    size_t r = 0;
+    for (size_t g = 0; g < logs.size(); ++g)
+        for (unsigned k = 0; k < size; ++k)
+            for (unsigned e = 0; e < epochs; ++e)
+            {
+                r += preparation;
+                double sum = 0;
+                for (size_t j = 0; j < cycles; ++j, ++r)
+                {
+                    ASSERT_EQ(2u, speeds[r].size());
+                    sum += score(speeds[r][0], speeds[r][1]);
+                }
+                EXPECT_EQ(cycles, logs[g][k][1 + e]) << g << " " << k << " " << e;
+                EXPECT_NEAR(sum / cycles, logs[g][k][1 + epochs + e], 0.0006) << g << " " << k << " " << e;
+                if (epochFitness)
+                    epochFitness->push_back(sum / cycles);
+            }
 }
 
 #endif

@@ -92,32 +92,6 @@ protected:
     std::unique_ptr<EvoModel> evo;
 };
 
-// Every epoch's fitness recomputed from the wheel speeds of the robot log
-// (one record per preparation cycle, then one per network cycle), with
-// `score` the experiment's fitness of a cycle, and compared with the
-// generation logs of `generations` generations of `size` individuals.
-template <class Score>
-void ExpectEpochFitnessFromTheSpeeds(const std::vector<std::vector<double>>& speeds,
-                                     const std::vector<std::vector<std::vector<double>>>& logs, unsigned size,
-                                     unsigned epochs, size_t preparation, size_t cycles, Score score)
-{
-    ASSERT_EQ(logs.size() * size * epochs * (preparation + cycles), speeds.size());
-    size_t r = 0;
-    for (size_t g = 0; g < logs.size(); ++g)
-        for (unsigned k = 0; k < size; ++k)
-            for (unsigned e = 0; e < epochs; ++e)
-            {
-                r += preparation;
-                double sum = 0;
-                for (size_t j = 0; j < cycles; ++j, ++r)
-                {
-                    ASSERT_EQ(2u, speeds[r].size());
-                    sum += score(speeds[r][0], speeds[r][1]);
-                }
-                EXPECT_EQ(cycles, logs[g][k][1 + e]) << g << " " << k << " " << e;
-                EXPECT_NEAR(sum / cycles, logs[g][k][1 + epochs + e], 0.0006) << g << " " << k << " " << e;
-            }
-}
 } // namespace
 
 // Vision navigation in the striped arena: every generation's files, and

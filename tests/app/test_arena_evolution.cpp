@@ -203,7 +203,7 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     // Every generation's files.
     for (int g = 0; g <= generations; ++g)
     {
-        const std::vector<std::string> pop = Lines(TempDir::Read(Out(wxString::Format("%03d.pop", g))));
+        const std::vector<std::string> pop = batchtest::SplitLines(TempDir::Read(Out(wxString::Format("%03d.pop", g))));
         ASSERT_EQ(size + 1u, pop.size()) << g;
         EXPECT_EQ(std::to_string(size) + " " + std::to_string(g), pop[0]);
     }
@@ -213,7 +213,7 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     for (int g = 0; g < generations; ++g)
     {
         EXPECT_EQ(g, runLog[g].generation);
-        EXPECT_EQ(1u, Lines(TempDir::Read(Out(wxString::Format("best%03d.ind", g)))).size()) << g;
+        EXPECT_EQ(1u, batchtest::SplitLines(TempDir::Read(Out(wxString::Format("best%03d.ind", g)))).size()) << g;
         // "k cycles0 cycles1 fitness0 fitness1 fitness" per individual.
         const std::vector<std::vector<double>> rows = Records(Out(wxString::Format("generation%d.log", g)));
         ASSERT_EQ(size, rows.size()) << g;
@@ -245,22 +245,13 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     const std::vector<std::vector<double>> speeds = Records(dir.File("robot.log"));
     const size_t perEpoch = reflexCycles + cycles;
     ASSERT_EQ((size_t)generations * size * epochs * perEpoch, speeds.size());
-    size_t r = 0;
     std::vector<double> epochFitness;
-    for (int g = 0; g < generations; ++g)
-        for (unsigned k = 0; k < size; ++k)
-            for (int e = 0; e < epochs; ++e)
-            {
-                r += reflexCycles;
-                double sum = 0;
-                for (int j = 0; j < cycles; ++j, ++r)
-                {
-                    ASSERT_EQ(2u, speeds[r].size());
-                    sum += ObstacleAvoidanceCycleFitness(speeds[r][0], speeds[r][1], KheperaExperiment::DEFAULT_MOTOR_SCALE);
-                }
-                EXPECT_NEAR(sum / cycles, generationLogs[g][k][3 + e], 0.0006) << g << " " << k << " " << e;
-                epochFitness.push_back(sum / cycles);
-            }
+    ExpectEpochFitnessFromTheSpeeds(
+        speeds, generationLogs, size, epochs, reflexCycles, cycles,
+        [](double l, double r) {
+            return ObstacleAvoidanceCycleFitness(l, r, KheperaExperiment::DEFAULT_MOTOR_SCALE);
+        },
+        &epochFitness);
     EXPECT_NE(*std::min_element(epochFitness.begin(), epochFitness.end()),
               *std::max_element(epochFitness.begin(), epochFitness.end()));
 
