@@ -11,6 +11,7 @@
 #include "exp/kheperaobstacleavoidexperiment.h"
 #include "exp/kheperavisionexperiment.h"
 #include "exp/kheperavisionhebbexperiment.h"
+#include "exp/kheperavisionpicexperiment.h"
 #include "exp/koalaexperiment.h"
 #include "exp/mirabelexperiment.h"
 #include "exp/timeseriesexperiment.h"
@@ -91,7 +92,9 @@ void Register::RegisterExperiments()
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAVISIONHEBB, ROBOT_ID_KHEPERA),
                  &NewObject<Experiment, KheperaVisionHebbExperiment>, KheperaVisionHebbExperiment::ItemDesc,
                  KheperaVisionHebbExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_KHEPERAVISIONPIC,     ROBOT_ID_KHEPERA) KheperaVisionPicExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAVISIONPIC, ROBOT_ID_KHEPERA),
+                 &NewObject<Experiment, KheperaVisionPicExperiment>, KheperaVisionPicExperiment::ItemDesc,
+                 KheperaVisionPicExperiment::GetStaticXMLType());
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAEGOMOTION, ROBOT_ID_KHEPERA),
                  &NewObject<Experiment, KheperaEgomotionExperiment>, KheperaEgomotionExperiment::ItemDesc,
                  KheperaEgomotionExperiment::GetStaticXMLType());

@@ -9,6 +9,9 @@
 
 namespace
 {
+// Where the workbench's simulator link looks.
+const unsigned short BOARD_PORT = 10020;
+
 bool ParseUnsigned(const std::string& text, unsigned long long max, unsigned long long& value)
 {
     if (text.empty() || text.size() > 20)
@@ -47,8 +50,14 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             options.help = true;
             continue;
         }
-        const bool takesValue =
-            arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" || arg == "--step" || arg == "--link";
+        if (arg == "--board" && !inlineValue)
+        {
+            options.lines.push_back(RobotLine{LINE_SOCKET, "", PROTOCOL_BOARD, BOARD_PORT});
+            continue;
+        }
+        const bool takesValue = arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" ||
+                                arg == "--step" || arg == "--link" || arg == "--board-link" ||
+                                arg == "--board-port" || arg == "--motor-scale";
         if (!takesValue)
         {
             error = "moravel-arena - Unknown option \"" + arg + "\".";
@@ -111,14 +120,35 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             }
             options.stepMs = static_cast<int>(number);
         }
-        else if (arg == "--link")
+        else if (arg == "--link" || arg == "--board-link")
         {
             if (value.empty())
             {
-                error = "moravel-arena - --link needs a path.";
+                error = "moravel-arena - " + arg + " needs a path.";
                 return 1;
             }
-            options.lines.push_back(RobotLine{LINE_PTY, value});
+            options.lines.push_back(
+                RobotLine{LINE_PTY, value, arg == "--link" ? PROTOCOL_TEXT : PROTOCOL_BOARD, 0});
+        }
+        else if (arg == "--board-port")
+        {
+            if (!ParseUnsigned(value, 65535, number))
+            {
+                error = "moravel-arena - Port \"" + value +
+                        "\" must be a whole number from 1 to 65535 (0 for any free port).";
+                return 1;
+            }
+            options.lines.push_back(
+                RobotLine{LINE_SOCKET, "", PROTOCOL_BOARD, static_cast<unsigned short>(number)});
+        }
+        else if (arg == "--motor-scale")
+        {
+            if (!ParseUnsigned(value, 127, number) || number == 0)
+            {
+                error = "moravel-arena - Motor scale \"" + value + "\" must be a whole number from 1 to 127.";
+                return 1;
+            }
+            options.motorScale = static_cast<int>(number);
         }
     }
     return 0;
@@ -149,6 +179,14 @@ std::string ArenaHelpText()
         "(or the --link path) as the serial port. It prints nothing per step and\n"
         "ends cleanly on Ctrl-C or SIGTERM, removing its link.\n"
         "\n"
+        "A Khepera can also carry the extension board: it then answers the board's\n"
+        "byte packets, either on a TCP port of this machine (--board: port 10020,\n"
+        "where the workbench's Webots link looks; --board-port another) or on a\n"
+        "pseudo-terminal (--board-link, for the Serial Port link with \"ktervix or\n"
+        "kalnix\"). It prints \"moravel-arena: Khepera board on 127.0.0.1:10020\".\n"
+        "The port takes connections from this machine only, one client at a time;\n"
+        "a second one is closed at once, with a line on the standard error.\n"
+        "\n"
         "Options:\n"
         "  --robot khepera|koala  the simulated robot (default khepera)\n"
         "  --world FILE           world file; a bare name (default, corridor, empty)\n"
@@ -165,6 +203,17 @@ std::string ArenaHelpText()
         "                         give it once per robot, in the order of the\n"
         "                         robots (the start line's robot first, then the\n"
         "                         world's robot lines)\n"
+        "  --board                the next robot carries the extension board and is\n"
+        "                         reached on 127.0.0.1:10020\n"
+        "  --board-port PORT      the same on another port (0: any free port, which\n"
+        "                         the start line names)\n"
+        "  --board-link PATH      the next robot carries the extension board on a\n"
+        "                         terminal linked at PATH\n"
+        "                         (--link, --board, --board-port and --board-link\n"
+        "                         each take the next robot in turn)\n"
+        "  --motor-scale N        the board's embedded network: wheel command for a\n"
+        "                         full output swing, 1 to 127 (default 12, as the\n"
+        "                         experiment's motor_scale)\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"
@@ -179,6 +228,20 @@ std::string ArenaHelpText()
         "\n"
         "Commands: A B D E G H L N O (Khepera and Koala), I T W (Khepera);\n"
         "anything else gets \"z,Protocol error\".\n"
+        "\n"
+        "Extension board packets (code, length, payload; replies repeat the code):\n"
+        "  FF 00 connection test; 01 01 b virtual wall (on: no forward command when a\n"
+        "  front sensor reads close); 11 01 e TSL3301 exposure; 10 00 TSL3301, 25 pixels;\n"
+        "  12 00 TSL3301 through the Laplace filter, 32 values; 14 00 VLQX, 32 pixels;\n"
+        "  1A 00 K213, 16 pixels; 20 00 distances; 21 00 analog inputs (6; 3 = floor);\n"
+        "  22 00 ambient light; 25 00 floor; 30 02 L R wheel speeds; 3A 00 speeds;\n"
+        "  3B 00 delta positions; AA 29 g0..g40 the embedded spiking network's genome;\n"
+        "  A0 04 c0 c1 t0 t1 an embedded epoch of c cycles of t ms: the board runs the\n"
+        "  network on the camera's pixels, drives the wheels with it and answers\n"
+        "  A0 00, then A0 04 k0 k1 f0 f1 (cycles run; fitness: the sum of the positive\n"
+        "  left + right speeds); EE EE back to the start; FF FF end of the connection.\n"
+        "  In lockstep mode the world steps once per 30 packet and once per cycle of\n"
+        "  an epoch, which then runs at once.\n"
         "\n";
     text += WorldFormatHelp();
     return text;

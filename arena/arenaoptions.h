@@ -8,18 +8,29 @@
 #include "arena/arenarobot.h"
 #include "arena/firmwaresession.h"
 
-// How one robot of the world is reached. Today each robot is served on a
-// pseudo-terminal, optionally with a symbolic link to it; further kinds
-// (a simulator socket) take their place beside LINE_PTY.
+// How one robot of the world is reached: on a pseudo-terminal, optionally
+// with a symbolic link to it, or on a TCP port of the loopback interface
+// (the simulator link's way).
 enum RobotLineKind
 {
-    LINE_PTY = 0
+    LINE_PTY = 0,
+    LINE_SOCKET = 1
+};
+
+// What the robot speaks on its line: the Khepera's (or Koala's) text
+// protocol, or the Khepera extension board's packets.
+enum RobotProtocol
+{
+    PROTOCOL_TEXT = 0,
+    PROTOCOL_BOARD = 1
 };
 
 struct RobotLine
 {
     RobotLineKind kind = LINE_PTY;
     std::string path; // the symbolic link to the terminal, empty for none
+    RobotProtocol protocol = PROTOCOL_TEXT;
+    unsigned short port = 0; // LINE_SOCKET: the port, 0 for a free one
 };
 
 // The command line of moravel-arena.
@@ -34,6 +45,8 @@ struct ArenaOptions
     // robot 0, then the world's robot lines). A robot without an entry gets
     // a terminal without a link.
     std::vector<RobotLine> lines;
+    // The extension board's embedded network: wheel command for a full output swing.
+    int motorScale = 12;
     bool help = false;
 };
 

@@ -31,7 +31,9 @@ struct RobotDevices
     WheelDrive* drive = nullptr;
     std::vector<IrProximitySensor*> proximity;
     std::vector<AmbientLightSensor*> ambient;
-    LinearCamera* camera = nullptr;
+    LinearCamera* camera = nullptr;  // the K213 vision turret
+    LinearCamera* tsl3301 = nullptr; // the extension board's line sensor
+    LinearCamera* vlqx = nullptr;    // the extension board's camera module
     FloorSensor* floor = nullptr;
 };
 

@@ -285,14 +285,6 @@ void FirmwareSession::Reconnected()
 
 void FirmwareSession::AdvanceTo(double seconds)
 {
-    if (mTiming != TIMING_REALTIME)
-        return;
-    if (!(seconds >= 0.0) || seconds > 1e9)
-        return;
-    const long target = static_cast<long>(std::floor(seconds / REALTIME_TICK + 1e-6));
-    const long maxCatchUp = static_cast<long>(std::lround(1.0 / REALTIME_TICK));
-    if (target - mTicks > maxCatchUp)
-        mTicks = target - maxCatchUp; // the process was held up: do not replay a long pause
-    for (; mTicks < target; ++mTicks)
-        mArena.Step(REALTIME_TICK);
+    if (mTiming == TIMING_REALTIME)
+        mClock.AdvanceTo(mArena, seconds);
 }

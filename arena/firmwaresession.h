@@ -5,14 +5,10 @@
 #include <vector>
 
 #include "arena/arena.h"
+#include "arena/irobotsession.h"
+#include "arena/realtimeclock.h"
 
 class LockstepGate;
-
-enum ArenaTiming
-{
-    TIMING_REALTIME = 0, // the world follows the wall clock in ticks of 10 ms
-    TIMING_LOCKSTEP = 1  // the world advances one fixed step per motor command D
-};
 
 // The robot's side of the K-Team ASCII protocol, played by the simulated robot.
 // A command is an upper-case letter with comma-separated arguments, ended by
@@ -41,35 +37,35 @@ enum ArenaTiming
 // robots, lockstep sessions share a LockstepGate: after D a session holds its
 // reply and the input after it (IsHeld) until the gate steps the world, and
 // Release then delivers them.
-class FirmwareSession
+class FirmwareSession : public IRobotSession
 {
 public:
     static const size_t MAX_LINE = 128;
     static constexpr size_t MAX_PENDING = 4096; // input kept while a reply is held
-    static constexpr double REALTIME_TICK = 0.01;
+    static constexpr double REALTIME_TICK = RealtimeClock::TICK;
 
     FirmwareSession(Arena& arena, ArenaTiming timing, double stepSeconds, int robot = 0,
                     LockstepGate* gate = nullptr);
 
     // Bytes as they arrive on the line; the replies are appended to `out`.
-    void Feed(const char* data, size_t length, std::string& out);
+    void Feed(const char* data, size_t length, std::string& out) override;
     // One command line without its end of line; the reply with "\r\n".
     std::string Execute(const std::string& line);
     // A new peer opened the line: a half-received line is dropped and, in
     // lockstep mode, the firmware restarts and so does the arena, so that
     // every connection sees the same run (in a world with several robots
     // only this robot goes back to its start: the others' runs go on).
-    void Reconnected();
+    void Reconnected() override;
     // The peer closed the line: a held reply is dropped.
-    void Disconnected();
+    void Disconnected() override;
     // Waiting for the world's step after D (shared gate only).
-    bool IsHeld() const { return mHeld; }
+    bool IsHeld() const override { return mHeld; }
     // The world has stepped: the held reply, then the replies of the input
     // that came after it.
-    void Release(std::string& out);
+    void Release(std::string& out) override;
     // Real-time mode: lets the world catch up with `seconds` of wall-clock
     // time since the session started (at most one second is caught up).
-    void AdvanceTo(double seconds);
+    void AdvanceTo(double seconds) override;
 
     ArenaTiming GetTiming() const { return mTiming; }
     double GetStep() const { return mStep; }
@@ -88,7 +84,7 @@ private:
     std::string mPending; // input received while held
     ArenaTiming mTiming;
     double mStep;
-    long mTicks = 0; // real-time ticks simulated so far
+    RealtimeClock mClock;
     std::string mLine;
     bool mOverflow = false;
     bool mPendingReset = false;

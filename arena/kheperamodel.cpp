@@ -66,6 +66,9 @@ std::unique_ptr<ArenaRobot> BuildKhepera()
         roles.ambient.push_back(robot->Add(std::make_unique<AmbientLightSensor>(mount)));
     }
     roles.floor = robot->Add(std::make_unique<FloorSensor>(Vec2(15.0, 0.0)));
-    roles.camera = robot->Add(std::make_unique<LinearCamera>(SensorMount{Vec2(0.0, 0.0), 0.0}));
+    roles.camera = robot->Add(std::make_unique<LinearCamera>(SensorMount{Vec2(0.0, 0.0), 0.0}, K213_CAMERA));
+    // The extension board's cameras look ahead from its front edge.
+    roles.tsl3301 = robot->Add(std::make_unique<LinearCamera>(SensorMount{Vec2(20.0, 0.0), 0.0}, TSL3301_CAMERA));
+    roles.vlqx = robot->Add(std::make_unique<LinearCamera>(SensorMount{Vec2(20.0, 0.0), 0.0}, VLQX_CAMERA));
     return robot;
 }

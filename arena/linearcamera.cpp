@@ -9,15 +9,18 @@
 
 namespace
 {
-const double FIELD = 36.0 * 3.14159265358979323846 / 180.0;
+const double DEG = 3.14159265358979323846 / 180.0;
 const double MAX_RANGE = 3000.0;
 } // namespace
 
-LinearCamera::LinearCamera(const SensorMount& mount) : mMount(mount) {}
+LinearCamera::LinearCamera(const SensorMount& mount, const LinearCameraSpec& spec)
+    : mMount(mount), mField(spec.fieldDegrees * DEG), mPixels(static_cast<size_t>(std::max(1, spec.pixels)), 0)
+{
+}
 
 void LinearCamera::Reset(ArenaRobot&)
 {
-    mPixels.fill(0);
+    std::fill(mPixels.begin(), mPixels.end(), 0);
 }
 
 void LinearCamera::Sense(const ArenaRobot& robot, const SenseContext& context)
@@ -26,16 +29,15 @@ void LinearCamera::Sense(const ArenaRobot& robot, const SenseContext& context)
         return;
     const Pose& pose = robot.GetPose();
     const Vec2 origin = pose.ToWorld(mMount.position, context.cosHeading, context.sinHeading);
-    for (int i = 0; i < PIXELS; ++i)
+    const int count = GetPixelCount();
+    for (int i = 0; i < count; ++i)
     {
-        const double angle = pose.heading + mMount.heading + FIELD / 2.0 - FIELD * (i + 0.5) / PIXELS;
+        const double angle = pose.heading + mMount.heading + mField / 2.0 - mField * (i + 0.5) / count;
+        const Vec2 dir = Vec2::FromAngle(angle);
         RayHit hit;
         double grey = 0.0;
-        if (context.world.CastRay(origin, Vec2::FromAngle(angle), MAX_RANGE, context.bodies, hit))
-        {
-            const double surface = hit.colour == SURFACE_DARK ? 50.0 : 200.0;
-            grey = surface * (1.0 - 0.3 * std::min(hit.distance / 1000.0, 1.0));
-        }
+        if (context.world.CastRay(origin, dir, MAX_RANGE, context.bodies, hit))
+            grey = context.world.CameraGrey(hit, origin, dir) * (1.0 - 0.3 * std::min(hit.distance / 1000.0, 1.0));
         grey += 3.0 * context.noise.Gaussian();
         mPixels[i] = static_cast<int>(std::lround(std::clamp(grey, 0.0, 255.0)));
     }

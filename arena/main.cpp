@@ -8,9 +8,12 @@
 
 #include "arena/arena.h"
 #include "arena/arenaoptions.h"
+#include "arena/boardsession.h"
 #include "arena/firmwaresession.h"
+#include "arena/lineserver.h"
 #include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
+#include "arena/socketserver.h"
 #include "arena/worldloader.h"
 
 #ifndef MORAVEL_ARENA_WORLD_DIR
@@ -71,49 +74,77 @@ int main(int argc, char** argv)
     if (static_cast<int>(options.lines.size()) > robots)
     {
         std::fprintf(stderr,
-                     "moravel-arena - %d --link paths for %d robot%s of \"%s\": give at most one per robot, "
-                     "or add robot lines to the world.\n",
+                     "moravel-arena - %d lines (--link, --board, --board-port, --board-link) for %d robot%s of "
+                     "\"%s\": give at most one per robot, or add robot lines to the world.\n",
                      static_cast<int>(options.lines.size()), robots, robots == 1 ? "" : "s", worldPath.c_str());
         return 2;
     }
 
     InstallSignals();
-    // One terminal, one firmware session per robot.
-    std::vector<std::unique_ptr<PtyServer>> servers;
-    std::vector<std::unique_ptr<FirmwareSession>> sessions;
+    // One line and one firmware session per robot: the robot's text protocol
+    // or the extension board's packets, on a terminal or a loopback port.
+    std::vector<std::unique_ptr<IRobotLine>> lines;
+    std::vector<std::unique_ptr<IRobotSession>> sessions;
+    std::vector<std::string> where;
     LockstepGate gate(*arena, options.stepMs / 1000.0);
     LockstepGate* shared = robots > 1 && options.timing == TIMING_LOCKSTEP ? &gate : nullptr;
+    const double step = options.stepMs / 1000.0;
     for (int i = 0; i < robots; ++i)
     {
-        servers.push_back(std::make_unique<PtyServer>());
-        const std::string link = i < static_cast<int>(options.lines.size()) ? options.lines[i].path : "";
-        if (servers[i]->Open(error) != 0 || (!link.empty() && servers[i]->CreateLink(link, error) != 0))
-        {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
-        sessions.push_back(
-            std::make_unique<FirmwareSession>(*arena, options.timing, options.stepMs / 1000.0, i, shared));
-    }
-    for (int i = 0; i < robots; ++i)
-    {
+        const RobotLine line = i < static_cast<int>(options.lines.size()) ? options.lines[i] : RobotLine();
         const std::string number = i == 0 ? "" : " " + std::to_string(i);
-        std::printf("moravel-arena: %s%s on %s\n", arena->GetRobot(i).GetBody().name.c_str(), number.c_str(),
-                    servers[i]->GetSlavePath().c_str());
+        const std::string name = arena->GetRobot(i).GetBody().name + number;
+        if (line.protocol == PROTOCOL_BOARD && arena->GetRobot(i).GetKind() != ROBOT_KHEPERA)
+        {
+            std::fprintf(stderr, "moravel-arena - The extension board fits a Khepera only; robot %d is a %s.\n", i,
+                         arena->GetRobot(i).GetBody().name.c_str());
+            return 2;
+        }
+        if (line.kind == LINE_SOCKET)
+        {
+            auto server = std::make_unique<SocketServer>();
+            if (server->Open(line.port, error) != 0)
+            {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            server->SetRobotName("the board of " + name);
+            server->SetNotice([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+            where.push_back(server->GetAddress());
+            lines.push_back(std::move(server));
+        }
+        else
+        {
+            auto server = std::make_unique<PtyServer>();
+            if (server->Open(error) != 0 || (!line.path.empty() && server->CreateLink(line.path, error) != 0))
+            {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            where.push_back(server->GetSlavePath());
+            lines.push_back(std::move(server));
+        }
+        if (line.protocol == PROTOCOL_BOARD)
+            sessions.push_back(
+                std::make_unique<BoardSession>(*arena, options.timing, step, i, shared, options.motorScale));
+        else
+            sessions.push_back(std::make_unique<FirmwareSession>(*arena, options.timing, step, i, shared));
+        std::printf("moravel-arena: %s%s on %s\n", name.c_str(), line.protocol == PROTOCOL_BOARD ? " board" : "",
+                    where.back().c_str());
     }
     for (const RobotLine& line : options.lines)
-        if (!line.path.empty())
+        if (line.kind == LINE_PTY && !line.path.empty())
             std::printf("moravel-arena: linked as %s\n", line.path.c_str());
     std::fflush(stdout);
 
-    std::vector<PtyServer*> serverList;
-    std::vector<FirmwareSession*> sessionList;
+    std::vector<IRobotLine*> lineList;
+    std::vector<IRobotSession*> sessionList;
     for (int i = 0; i < robots; ++i)
     {
-        serverList.push_back(servers[i].get());
+        lineList.push_back(lines[i].get());
         sessionList.push_back(sessions[i].get());
     }
-    const signed char result = PtyServer::ServeAll(serverList, sessionList, shared, gStop, error);
+    const signed char result = ServeLines(lineList, sessionList, shared, gStop, error);
     if (result != 0)
     {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,7 +1,6 @@
 #include "arena/ptyserver.h"
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -14,11 +13,11 @@
 #include <unistd.h>
 
 #include "arena/firmwaresession.h"
+#include "arena/lineserver.h"
 #include "arena/lockstepgate.h"
 
 namespace
 {
-const int POLL_MS = 100;
 const int ABSENT_SLEEP_MS = 5;
 const int WRITE_WAIT_MS = 1000;
 
@@ -152,7 +151,13 @@ void PtyServer::Deliver(const std::string& replies)
         tcflush(mMaster, TCOFLUSH); // peer gone or stuck: drop what it did not take
 }
 
-void PtyServer::Connected(FirmwareSession& session, LockstepGate* gate, int robot)
+int PtyServer::Descriptors(int* fds) const
+{
+    fds[0] = mMaster;
+    return 1;
+}
+
+void PtyServer::Connected(IRobotSession& session, LockstepGate* gate, int robot)
 {
     if (mPeer)
         return;
@@ -163,9 +168,10 @@ void PtyServer::Connected(FirmwareSession& session, LockstepGate* gate, int robo
         gate->SetConnected(robot, true);
 }
 
-void PtyServer::Handle(short revents, FirmwareSession& session, LockstepGate* gate, int robot,
-                       std::vector<char>& buffer, std::string& replies)
+void PtyServer::Handle(const short* reported, IRobotSession& session, LockstepGate* gate, int robot,
+                       std::vector<char>& buffer)
 {
+    const short revents = reported[0];
     if (revents == 0)
     {
         // Quiet, and no hang-up: somebody holds the slave open.
@@ -178,9 +184,13 @@ void PtyServer::Handle(short revents, FirmwareSession& session, LockstepGate* ga
         if (n > 0)
         {
             Connected(session, gate, robot);
-            replies.clear();
+            std::string replies;
             session.Feed(buffer.data(), static_cast<size_t>(n), replies);
             Deliver(replies);
+            // A terminal cannot be closed from this side: the session
+            // starts over, and the peer closes the line itself.
+            if (session.WantsClose())
+                session.Disconnected();
             return;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -221,50 +231,6 @@ signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const st
         error = "moravel-arena - Every terminal needs its robot.";
         return 3;
     }
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&start]() {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::vector<char> buffer(4096);
-    std::string replies;
-    std::vector<pollfd> fds(servers.size());
-    double waitingSince = -1.0; // when the first robot of the step sent its D
-    while (!stop.load())
-    {
-        for (size_t i = 0; i < servers.size(); ++i)
-            fds[i] = pollfd{servers[i]->mMaster, POLLIN, 0};
-        const int r = poll(fds.data(), fds.size(), POLL_MS);
-        if (r < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            error = "moravel-arena - Waiting on the pseudo-terminal failed: " + Errno() + ".";
-            return 3;
-        }
-        sessions[0]->AdvanceTo(elapsed());
-        for (size_t i = 0; i < servers.size(); ++i)
-            servers[i]->Handle(fds[i].revents, *sessions[i], gate, static_cast<int>(i), buffer, replies);
-        // Every robot that waits for a step gets its reply once the world
-        // moved; a peer that never sends its D holds the others up only so long.
-        long waitedMs = 0;
-        if (gate && gate->AnyoneWaiting())
-        {
-            if (waitingSince < 0.0)
-                waitingSince = elapsed();
-            waitedMs = static_cast<long>((elapsed() - waitingSince) * 1000.0);
-        }
-        while (gate && gate->TryStep(waitedMs))
-        {
-            waitingSince = -1.0;
-            waitedMs = 0;
-            for (size_t i = 0; i < servers.size(); ++i)
-                if (sessions[i]->IsHeld())
-                {
-                    replies.clear();
-                    sessions[i]->Release(replies);
-                    servers[i]->Deliver(replies);
-                }
-        }
-    }
-    return 0;
+    return ServeLines(std::vector<IRobotLine*>(servers.begin(), servers.end()),
+                      std::vector<IRobotSession*>(sessions.begin(), sessions.end()), gate, stop, error);
 }

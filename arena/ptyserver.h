@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "arena/irobotline.h"
+
 class FirmwareSession;
+class IRobotSession;
 class LockstepGate;
 
 // The simulated robot's serial line: a pseudo-terminal whose slave side the
@@ -13,7 +16,7 @@ class LockstepGate;
 // optional symbolic link to the slave; both go away with the object.
 // Result codes: 0 success, 1 the terminal cannot be created, 2 the link
 // cannot be made, 3 the terminal failed while serving.
-class PtyServer
+class PtyServer : public IRobotLine
 {
 public:
     PtyServer();
@@ -43,14 +46,16 @@ public:
     // Number of fresh connections seen so far.
     long GetConnections() const { return mConnections.load(); }
 
+    // The line's side of the serving loop (lineserver.h).
+    int Descriptors(int* fds) const override;
+    void Handle(const short* revents, IRobotSession& session, LockstepGate* gate, int robot,
+                std::vector<char>& buffer) override;
+    void Deliver(const std::string& replies) override;
+
 private:
     bool WriteAll(const std::string& data);
     void RemoveLink();
-    // Handles what poll reported for this terminal.
-    void Handle(short revents, FirmwareSession& session, LockstepGate* gate, int robot, std::vector<char>& buffer,
-                std::string& replies);
-    void Connected(FirmwareSession& session, LockstepGate* gate, int robot);
-    void Deliver(const std::string& replies);
+    void Connected(IRobotSession& session, LockstepGate* gate, int robot);
 
     bool mPeer = false;
 

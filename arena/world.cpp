@@ -1,6 +1,7 @@
 #include "arena/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "arena/geometry.h"
@@ -65,7 +66,7 @@ void World::CollectNear(const Vec2& centre, double reach, NearSet& out) const
 
 namespace
 {
-void TryWall(const Wall& w, const Vec2& origin, const Vec2& dir, double& best, RayHit& hit, bool& found)
+void TryWall(const Wall& w, int index, const Vec2& origin, const Vec2& dir, double& best, RayHit& hit, bool& found)
 {
     double t;
     if (arenageom::RaySegment(origin, dir, w.a, w.b, best, t) && t <= best)
@@ -75,11 +76,15 @@ void TryWall(const Wall& w, const Vec2& origin, const Vec2& dir, double& best, R
         hit.kind = SURFACE_WALL;
         hit.colour = w.colour;
         hit.radius = 0.0;
+        hit.wall = index;
+        hit.cylinder = -1;
         found = true;
     }
 }
 
-void TryCylinder(const Cylinder& c, const Vec2& origin, const Vec2& dir, double& best, RayHit& hit, bool& found)
+// `index` is -1 for a robot's body.
+void TryCylinder(const Cylinder& c, int index, const Vec2& origin, const Vec2& dir, double& best, RayHit& hit,
+                 bool& found)
 {
     double t;
     if (arenageom::RayCircle(origin, dir, c.centre, c.radius, best, t) && t <= best)
@@ -89,6 +94,8 @@ void TryCylinder(const Cylinder& c, const Vec2& origin, const Vec2& dir, double&
         hit.kind = SURFACE_CYLINDER;
         hit.colour = c.colour;
         hit.radius = c.radius;
+        hit.wall = -1;
+        hit.cylinder = index;
         found = true;
     }
 }
@@ -99,11 +106,11 @@ bool World::CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const 
     double best = maxRange;
     bool found = false;
     for (int i : near.walls)
-        TryWall(mWalls[i], origin, dir, best, hit, found);
+        TryWall(mWalls[i], i, origin, dir, best, hit, found);
     for (int i : near.cylinders)
-        TryCylinder(mCylinders[i], origin, dir, best, hit, found);
+        TryCylinder(mCylinders[i], i, origin, dir, best, hit, found);
     for (const Cylinder& c : near.bodies)
-        TryCylinder(c, origin, dir, best, hit, found);
+        TryCylinder(c, -1, origin, dir, best, hit, found);
     return found;
 }
 
@@ -117,21 +124,21 @@ bool World::CastRay(const Vec2& origin, const Vec2& dir, double maxRange, const 
         // The cells along the ray hold every object it can meet.
         mGrid.Along(origin, origin + dir * maxRange, [&](int entry) {
             if (entry >= 0)
-                TryWall(mWalls[entry], origin, dir, best, hit, found);
+                TryWall(mWalls[entry], entry, origin, dir, best, hit, found);
             else
-                TryCylinder(mCylinders[-1 - entry], origin, dir, best, hit, found);
+                TryCylinder(mCylinders[-1 - entry], -1 - entry, origin, dir, best, hit, found);
             return false;
         });
     }
     else
     {
-        for (const Wall& w : mWalls)
-            TryWall(w, origin, dir, best, hit, found);
-        for (const Cylinder& c : mCylinders)
-            TryCylinder(c, origin, dir, best, hit, found);
+        for (size_t i = 0; i < mWalls.size(); ++i)
+            TryWall(mWalls[i], static_cast<int>(i), origin, dir, best, hit, found);
+        for (size_t i = 0; i < mCylinders.size(); ++i)
+            TryCylinder(mCylinders[i], static_cast<int>(i), origin, dir, best, hit, found);
     }
     for (const Cylinder& c : bodies)
-        TryCylinder(c, origin, dir, best, hit, found);
+        TryCylinder(c, -1, origin, dir, best, hit, found);
     return found;
 }
 
@@ -154,20 +161,20 @@ void World::CastFan(const Vec2& origin, const Vec2* dirs, int count, double maxR
         if (arenageom::PointSegmentDistance(origin, w.a, w.b) > maxRange)
             continue;
         for (int k = 0; k < n; ++k)
-            TryWall(w, origin, dirs[k], best[k], hits[k], found[k]);
+            TryWall(w, i, origin, dirs[k], best[k], hits[k], found[k]);
     }
-    auto tryDisc = [&](const Cylinder& c) {
+    auto tryDisc = [&](const Cylinder& c, int index) {
         const Vec2 to = c.centre - origin;
         const double reach = maxRange + c.radius;
         if (to.Dot(ahead) < -c.radius || to.Length2() > reach * reach)
             return;
         for (int k = 0; k < n; ++k)
-            TryCylinder(c, origin, dirs[k], best[k], hits[k], found[k]);
+            TryCylinder(c, index, origin, dirs[k], best[k], hits[k], found[k]);
     };
     for (int i : near.cylinders)
-        tryDisc(mCylinders[i]);
+        tryDisc(mCylinders[i], i);
     for (const Cylinder& c : near.bodies)
-        tryDisc(c);
+        tryDisc(c, -1);
 }
 
 bool World::IsBlocked(const Vec2& a, const Vec2& b) const
@@ -228,4 +235,42 @@ double World::FloorGrey(const Vec2& p) const
         if (p.x >= it->min.x && p.x <= it->max.x && p.y >= it->min.y && p.y <= it->max.y)
             return it->grey;
     return mFloorGrey;
+}
+
+double StripePattern::GreyAt(double along) const
+{
+    if (greys.empty() || !(width > 0.0) || !std::isfinite(along))
+        return 1.0;
+    const double band = std::floor(along / width);
+    const double n = static_cast<double>(greys.size());
+    // The band number modulo the number of greys, also for negative positions.
+    const double k = band - n * std::floor(band / n);
+    const size_t index = std::min(greys.size() - 1, static_cast<size_t>(k));
+    return greys[index];
+}
+
+double World::CameraGrey(const RayHit& hit, const Vec2& origin, const Vec2& dir) const
+{
+    int pattern = -1;
+    double along = 0.0;
+    const Vec2 point = origin + dir * hit.distance;
+    if (hit.wall >= 0 && hit.wall < static_cast<int>(mWalls.size()))
+    {
+        const Wall& w = mWalls[hit.wall];
+        pattern = w.pattern;
+        along = w.patternOffset + (point - w.a).Length();
+    }
+    else if (hit.cylinder >= 0 && hit.cylinder < static_cast<int>(mCylinders.size()))
+    {
+        const Cylinder& c = mCylinders[hit.cylinder];
+        pattern = c.pattern;
+        const Vec2 radial = point - c.centre;
+        double angle = std::atan2(radial.y, radial.x);
+        if (angle < 0.0)
+            angle += 2.0 * 3.14159265358979323846;
+        along = angle * c.radius;
+    }
+    if (pattern >= 0 && pattern < static_cast<int>(mPatterns.size()))
+        return 255.0 * std::clamp(mPatterns[pattern].GreyAt(along), 0.0, 1.0);
+    return hit.colour == SURFACE_DARK ? DARK_CAMERA_GREY : WHITE_CAMERA_GREY;
 }

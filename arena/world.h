@@ -26,11 +26,28 @@ enum SurfaceKind
     SURFACE_CYLINDER = 1
 };
 
+// Vertical grey bands on a surface, as the cameras see them (the infrared
+// sensors go by the surface colour alone): bands `width` mm wide whose
+// greys (0 black ... 1 white) repeat in order. On a wall they are counted
+// from its first end (a box's from its first corner, on round its
+// perimeter), on a cylinder along its arc from its east point
+// counter-clockwise.
+struct StripePattern
+{
+    double width = 10.0;
+    std::vector<double> greys;
+
+    // The grey at `along` mm from where the bands start.
+    double GreyAt(double along) const;
+};
+
 struct Wall
 {
     Vec2 a;
     Vec2 b;
     SurfaceColour colour = SURFACE_WHITE;
+    int pattern = -1;           // index of the world's StripePattern, -1 for none
+    double patternOffset = 0.0; // mm of bands before the first end (the walls of a box before this one)
 };
 
 struct Cylinder
@@ -38,6 +55,7 @@ struct Cylinder
     Vec2 centre;
     double radius = 0.0;
     SurfaceColour colour = SURFACE_WHITE;
+    int pattern = -1; // index of the world's StripePattern, -1 for none
 };
 
 // A point light; power 1 is a 50 W lamp.
@@ -69,6 +87,8 @@ struct RayHit
     SurfaceKind kind = SURFACE_WALL;
     SurfaceColour colour = SURFACE_WHITE;
     double radius = 0.0; // cylinder radius, 0 for walls
+    int wall = -1;       // index of the wall hit, else -1
+    int cylinder = -1;   // index of the world's cylinder hit, else -1 (also for a robot's body)
 };
 
 // Indices of the walls and cylinders near a point, so that a robot's sensors
@@ -108,6 +128,13 @@ public:
     void BuildIndex(double cellSize = DEFAULT_CELL);
     bool IsIndexed() const { return mIndexed; }
     static constexpr double DEFAULT_CELL = 100.0;
+    // Keeps a stripe pattern for walls and cylinders; returns its index.
+    int AddPattern(const StripePattern& pattern)
+    {
+        mPatterns.push_back(pattern);
+        return static_cast<int>(mPatterns.size()) - 1;
+    }
+    const std::vector<StripePattern>& GetPatterns() const { return mPatterns; }
     void AddLight(const Light& light) { mLights.push_back(light); }
     void AddFloorPatch(const FloorPatch& patch) { mPatches.push_back(patch); }
     void SetFloorGrey(double grey) { mFloorGrey = grey; }
@@ -152,6 +179,13 @@ public:
     // Floor brightness under a point: the last patch containing it, else the floor.
     double FloorGrey(const Vec2& p) const;
 
+    // What a camera pixel sees of the surface `hit` by the ray from `origin`
+    // along `dir`: 0 ... 255 before the camera's own darkening with distance.
+    // Plain surfaces: white 200, dark 50; striped ones: the band's grey x 255.
+    double CameraGrey(const RayHit& hit, const Vec2& origin, const Vec2& dir) const;
+    static constexpr double WHITE_CAMERA_GREY = 200.0;
+    static constexpr double DARK_CAMERA_GREY = 50.0;
+
 private:
     double mWidth = 0.0;
     double mHeight = 0.0;
@@ -159,6 +193,7 @@ private:
     std::vector<Cylinder> mCylinders;
     std::vector<Light> mLights;
     std::vector<FloorPatch> mPatches;
+    std::vector<StripePattern> mPatterns;
     double mFloorGrey = 0.5;
     Pose mStart;
     std::vector<RobotPlacement> mRobots;

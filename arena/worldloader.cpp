@@ -4,9 +4,9 @@
 // headings turn counter-clockwise. Items:
 //
 //   size W H                      extent of the arena (required, once)
-//   wall X1 Y1 X2 Y2 [white|dark] one wall segment
-//   box X1 Y1 X2 Y2 [white|dark]  the four walls of an axis-aligned rectangle
-//   cylinder X Y R [white|dark]   a round obstacle of radius R
+//   wall X1 Y1 X2 Y2 [white|dark] [STRIPES]   one wall segment
+//   box X1 Y1 X2 Y2 [white|dark] [STRIPES]    the four walls of an axis-aligned rectangle
+//   cylinder X Y R [white|dark] [STRIPES]     a round obstacle of radius R
 //   light X Y [POWER]             a point light; POWER 1 (default) is a 50 W lamp
 //   floor GREY                    floor brightness, 0 black ... 1 white (default 0.5)
 //   patch X1 Y1 X2 Y2 GREY        a rectangle of floor with its own brightness
@@ -14,6 +14,12 @@
 //   robot X Y HEADING [khepera|koala]  one more robot, with its own serial
 //                                 line (default khepera); robot 0 is the
 //                                 start line's, these follow as 1, 2, ...
+//
+// STRIPES is "stripes WIDTH GREY [GREY ...]": vertical bands WIDTH mm wide
+// for the cameras, with the greys (0 black ... 1 white, at most 16) in turn,
+// counted from the wall's first end (round a box from X1 Y1 through X2 Y1,
+// on a cylinder along its arc from its east point counter-clockwise). The
+// infrared sensors still go by the colour.
 //
 // Colours default to white. Numbers must be finite and within +-10^7; radii
 // and sizes positive; the start must lie inside the size. Files above 1 MB
@@ -36,17 +42,45 @@ const size_t MAX_FILE_BYTES = 1 << 20;
 const size_t MAX_ITEMS = 10000;
 const double MAX_COORD = 1e7;
 const double PI = 3.14159265358979323846;
+const size_t MAX_STRIPE_GREYS = 16;
+const char* const STRIPES = "stripes";
 
 class LineParser
 {
 public:
     LineParser(const std::string& source, int line, std::vector<std::string> tokens)
-        : mSource(source), mLine(line), mTokens(std::move(tokens))
+        : mSource(source), mLine(line), mTokens(std::move(tokens)),
+          mStripes(std::find(mTokens.begin(), mTokens.end(), STRIPES) - mTokens.begin())
     {
     }
 
     const std::string& Keyword() const { return mTokens[0]; }
-    size_t Count() const { return mTokens.size() - 1; }
+    // The values after the keyword, up to "stripes" if the line has them.
+    size_t Count() const { return mStripes - 1; }
+    bool HasStripes() const { return mStripes < mTokens.size(); }
+
+    // "stripes WIDTH GREY [GREY ...]" at the end of the line, if any, into
+    // `pattern`; `has` tells whether the line had them.
+    bool Stripes(StripePattern& pattern, bool& has, std::string& error) const
+    {
+        has = HasStripes();
+        if (!has)
+            return true;
+        const size_t greys = mTokens.size() - mStripes - 2;
+        if (mTokens.size() < mStripes + 3 || greys > MAX_STRIPE_GREYS)
+            return Fail("expected \"stripes WIDTH GREY [GREY ...]\" with 1 to 16 greys", error);
+        if (!Positive(mStripes + 1, pattern.width, error))
+            return false;
+        pattern.greys.clear();
+        for (size_t i = mStripes + 2; i < mTokens.size(); ++i)
+        {
+            double grey;
+            if (!Grey(i, grey, error))
+                return false;
+            pattern.greys.push_back(grey);
+        }
+        return true;
+    }
 
     bool Fail(const std::string& what, std::string& error) const
     {
@@ -96,7 +130,7 @@ public:
     bool Colour(size_t index, SurfaceColour& colour, std::string& error) const
     {
         colour = SURFACE_WHITE;
-        if (index >= mTokens.size())
+        if (index >= mStripes)
             return true;
         if (mTokens[index] == "white")
             return true;
@@ -112,6 +146,7 @@ private:
     std::string mSource;
     int mLine;
     std::vector<std::string> mTokens;
+    size_t mStripes; // index of "stripes", or the token count
 };
 
 std::vector<std::string> Tokenise(const std::string& line)
@@ -175,7 +210,9 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
         LineParser p(sourceName, lineNo, tokens);
         const std::string& key = p.Keyword();
         bool ok = true;
-        if (key == "size")
+        if (p.HasStripes() && key != "wall" && key != "box" && key != "cylinder")
+            ok = p.Fail("only walls, boxes and cylinders carry stripes", error);
+        else if (key == "size")
         {
             double w, h;
             ok = p.Expect(2, 2, "size W H", error) && p.Positive(1, w, error) && p.Positive(2, h, error);
@@ -192,30 +229,44 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
             const bool box = key == "box";
             double x1, y1, x2, y2;
             SurfaceColour colour;
-            ok = p.Expect(4, 5, box ? "box X1 Y1 X2 Y2 [white|dark]" : "wall X1 Y1 X2 Y2 [white|dark]", error) &&
+            StripePattern stripes;
+            bool striped = false;
+            ok = p.Expect(4, 5,
+                          box ? "box X1 Y1 X2 Y2 [white|dark] [stripes WIDTH GREY ...]"
+                              : "wall X1 Y1 X2 Y2 [white|dark] [stripes WIDTH GREY ...]",
+                          error) &&
                  p.Number(1, x1, error) && p.Number(2, y1, error) && p.Number(3, x2, error) &&
-                 p.Number(4, y2, error) && p.Colour(5, colour, error);
+                 p.Number(4, y2, error) && p.Colour(5, colour, error) && p.Stripes(stripes, striped, error);
             if (ok && !box && x1 == x2 && y1 == y2)
                 ok = p.Fail("the wall has no length", error);
             if (ok && box && (x1 == x2 || y1 == y2))
                 ok = p.Fail("the box has no area", error);
+            const int pattern = ok && striped ? result.AddPattern(stripes) : -1;
             if (ok && !box)
-                result.AddWall(Wall{Vec2(x1, y1), Vec2(x2, y2), colour});
+                result.AddWall(Wall{Vec2(x1, y1), Vec2(x2, y2), colour, pattern, 0.0});
             if (ok && box)
             {
+                // The bands run on round the corners.
                 const Vec2 c[4] = {Vec2(x1, y1), Vec2(x2, y1), Vec2(x2, y2), Vec2(x1, y2)};
+                double offset = 0.0;
                 for (int i = 0; i < 4; ++i)
-                    result.AddWall(Wall{c[i], c[(i + 1) % 4], colour});
+                {
+                    result.AddWall(Wall{c[i], c[(i + 1) % 4], colour, pattern, offset});
+                    offset += (c[(i + 1) % 4] - c[i]).Length();
+                }
             }
         }
         else if (key == "cylinder")
         {
             double x, y, r;
             SurfaceColour colour;
-            ok = p.Expect(3, 4, "cylinder X Y R [white|dark]", error) && p.Number(1, x, error) &&
-                 p.Number(2, y, error) && p.Positive(3, r, error) && p.Colour(4, colour, error);
+            StripePattern stripes;
+            bool striped = false;
+            ok = p.Expect(3, 4, "cylinder X Y R [white|dark] [stripes WIDTH GREY ...]", error) &&
+                 p.Number(1, x, error) && p.Number(2, y, error) && p.Positive(3, r, error) &&
+                 p.Colour(4, colour, error) && p.Stripes(stripes, striped, error);
             if (ok)
-                result.AddCylinder(Cylinder{Vec2(x, y), r, colour});
+                result.AddCylinder(Cylinder{Vec2(x, y), r, colour, striped ? result.AddPattern(stripes) : -1});
         }
         else if (key == "light")
         {
@@ -314,14 +365,19 @@ const char* WorldFormatHelp()
            "Lengths in mm, angles in degrees; x to the right, y up, heading 0 along +x,\n"
            "positive headings counter-clockwise.\n"
            "  size W H                       extent of the arena (required)\n"
-           "  wall X1 Y1 X2 Y2 [white|dark]  a wall segment\n"
-           "  box X1 Y1 X2 Y2 [white|dark]   four walls of an axis-aligned rectangle\n"
-           "  cylinder X Y R [white|dark]    a round obstacle of radius R\n"
+           "  wall X1 Y1 X2 Y2 [white|dark] [STRIPES]  a wall segment\n"
+           "  box X1 Y1 X2 Y2 [white|dark] [STRIPES]   four walls of an axis-aligned rectangle\n"
+           "  cylinder X Y R [white|dark] [STRIPES]    a round obstacle of radius R\n"
            "  light X Y [POWER]              a point light, POWER 1 = a 50 W lamp\n"
            "  floor GREY                     floor brightness 0 (black) ... 1 (white)\n"
            "  patch X1 Y1 X2 Y2 GREY         a floor rectangle with its own brightness\n"
            "  start X Y HEADING              the robot's start pose (required)\n"
            "  robot X Y HEADING [KIND]       one more robot (khepera or koala, default\n"
            "                                 khepera), numbered 1, 2, ... after the\n"
-           "                                 start's robot 0; each gets its own terminal\n";
+           "                                 start's robot 0; each gets its own terminal\n"
+           "STRIPES = stripes WIDTH GREY [GREY ...]: vertical bands for the cameras, WIDTH mm\n"
+           "wide, the greys (0 black ... 1 white, 1 to 16 of them) in turn; on a wall\n"
+           "from its first end, round a box from X1 Y1 towards X2 Y1, round a cylinder\n"
+           "from its east point counter-clockwise. Infrared sensors see only the colour.\n"
+           "Example: box 0 0 800 800 white stripes 40 0.1 0.9\n";
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <wx/socket.h>
+#include <wx/thread.h>
 
 #include "utils/ithread.h"
 #include "utils/statusline.h"
@@ -117,7 +118,10 @@ signed char Webots::Connect()
     if (mConnected && mSocketClient)
         return 0;
     CloseSocket();
-    if (!wxSocketBase::IsInitialized())
+    // The socket layer may be asked about only on the main thread (elsewhere
+    // wx asserts, with a call stack on the console); both programs initialise
+    // it there at start-up, before any worker runs.
+    if (wxThread::IsMain() && !wxSocketBase::IsInitialized())
         return 1;
 
     wxIPV4address address;

@@ -33,6 +33,21 @@ void KheperaReflexStep(Khepera* khepera)
     KheperaBraitenbergCommand(khepera);
 }
 
+signed char KheperaReflexEpochStart(Khepera* khepera, unsigned short cycle, unsigned short reflexCycles)
+{
+    const unsigned char virtualWall = 0;
+    if (cycle >= reflexCycles)
+    {
+        if (khepera)
+            khepera->SetFlag(virtualWall, true);
+        return 0;
+    }
+    if (cycle == 0 && khepera)
+        khepera->SetFlag(virtualWall, false);
+    KheperaReflexStep(khepera);
+    return 1;
+}
+
 std::vector<float> NetworkOutputs(NeuralNetwork* network, unsigned count)
 {
     std::vector<float> outputs(count, 0.0f);

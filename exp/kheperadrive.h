@@ -40,6 +40,12 @@ void KheperaBraitenbergCommand(Khepera* khepera);
 // not two).
 void KheperaReflexStep(Khepera* khepera);
 
+// The start of an epoch that the reflex prepares: cycles 0 ... reflexCycles - 1
+// are reflex steps with the extension board's virtual wall (flag 0) switched
+// off at cycle 0, and 1 is returned; from cycle reflexCycles on the wall is
+// switched on for the network and 0 returned.
+signed char KheperaReflexEpochStart(Khepera* khepera, unsigned short cycle, unsigned short reflexCycles);
+
 // The first `count` outputs of `network`: 0 for outputs it lacks, all 0
 // without a network.
 std::vector<float> NetworkOutputs(NeuralNetwork* network, unsigned count);

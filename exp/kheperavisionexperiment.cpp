@@ -19,13 +19,6 @@
 
 const wxString KheperaVisionExperiment::ItemDesc = "Vision-based navigation with Khepera";
 
-namespace
-{
-// Virtual wall of the extension board: off while the reflex prepares an
-// epoch, on while the network drives.
-const unsigned char FLAG_VIRTUAL_WALL = 0;
-} // namespace
-
 KheperaVisionExperiment::KheperaVisionExperiment()
     : KheperaCameraExperiment("KheperaVisionExperiment"), mFitnessType(KHEPVIS_FITNESS_NO_BACK_MOTOR),
       mVisionInput(nullptr)
@@ -67,16 +60,7 @@ signed char KheperaVisionExperiment::InitRobot()
 
 signed char KheperaVisionExperiment::InitEpoch(unsigned short cycle)
 {
-    if (cycle >= REFLEX_CYCLES)
-    {
-        if (mKhepera)
-            mKhepera->SetFlag(FLAG_VIRTUAL_WALL, true);
-        return 0;
-    }
-    if (cycle == 0 && mKhepera)
-        mKhepera->SetFlag(FLAG_VIRTUAL_WALL, false);
-    KheperaReflexStep(mKhepera);
-    return 1;
+    return KheperaReflexEpochStart(mKhepera, cycle, REFLEX_CYCLES);
 }
 
 signed char KheperaVisionExperiment::SetNNInput()

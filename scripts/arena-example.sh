@@ -1,39 +1,73 @@
 #!/usr/bin/env bash
-# The no-hardware robot example: evolves obstacle avoidance for a simulated
-# Khepera. Starts moravel-arena in lockstep mode with its terminal linked at
-# /tmp/moravel-arena-khepera (the serial port named in the settings file),
-# runs moravel-batch on data/examples/obstacle-avoidance.iconf (20 generations
-# of 60 individuals, 2 epochs of 20 s each in Simulation mode) and stops the
-# arena again. The run's files (evorun.log, generation*.log, best*.ind,
-# *.pop) go to the output directory.
+# The no-hardware robot examples: evolves a simulated Khepera in
+# moravel-arena (lockstep mode) with moravel-batch, then stops the arena.
+# The run's files (evorun.log, generation*.log, best*.ind, *.pop) go to the
+# output directory.
 #
-# Usage: scripts/arena-example.sh [--seed N] [--world NAME] [--output DIR] [--build DIR]
-#   --seed N      seed of the arena's sensor noise (default 1)
-#   --world NAME  arena world: default, corridor, empty or a world file
-#   --output DIR  output directory (default ./obstacle-avoidance-run)
-#   --build DIR   build directory with moravel-arena and moravel-batch
-#                 (default build; both are built there when missing)
+#   obstacle-avoidance     "Infrared Braitenberg" over the Serial Port link;
+#                          the arena's terminal is linked at
+#                          /tmp/moravel-arena-khepera, the settings file's port
+#   obstacle-avoidance-webots
+#                          the same task with the extension board over the
+#                          simulator link (Webots, a loopback TCP port)
+#   vision-navigation      "Vision-based navigation with Khepera" in the
+#                          striped arena over the simulator link
+#   vision-navigation-embedded
+#                          the same task with the embedded spiking network
+#                          running on the arena's board
+# The settings are data/examples/NAME.iconf; each example's figures are in
+# the README.
+#
+# Usage: scripts/arena-example.sh [--example NAME] [--seed N] [--world NAME]
+#                                 [--port N] [--output DIR] [--build DIR]
+#   --example NAME  one of the examples above (default obstacle-avoidance)
+#   --seed N        seed of the arena's sensor noise (default 1)
+#   --world NAME    arena world: default, corridor, empty, striped or a world
+#                   file (default: striped for the vision examples, else default)
+#   --port N        the board's loopback port for the simulator link (default
+#                   10020, where the settings files look; another port is
+#                   written into a copy of the settings file)
+#   --output DIR    output directory (default ./NAME-run)
+#   --build DIR     build directory with moravel-arena and moravel-batch
+#                   (default build; both are built there when missing)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-SETTINGS="$ROOT/data/examples/obstacle-avoidance.iconf"
-# The serial port of the settings file.
+# The serial port of the obstacle-avoidance settings file.
 LINK=/tmp/moravel-arena-khepera
+EXAMPLE=obstacle-avoidance
 SEED=1
-WORLD=default
-OUTPUT="$PWD/obstacle-avoidance-run"
+WORLD=
+PORT=10020
+OUTPUT=
 BUILD="$ROOT/build"
 
 while [ $# -gt 0 ]; do
   case "$1" in
+    --example) EXAMPLE="$2"; shift 2 ;;
     --seed) SEED="$2"; shift 2 ;;
+    --port) PORT="$2"; shift 2 ;;
     --world) WORLD="$2"; shift 2 ;;
     --output) OUTPUT="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "arena-example: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
+
+case "$EXAMPLE" in
+  obstacle-avoidance) BOARD=0; DEFAULT_WORLD=default ;;
+  obstacle-avoidance-webots) BOARD=1; DEFAULT_WORLD=default ;;
+  vision-navigation|vision-navigation-embedded) BOARD=1; DEFAULT_WORLD=striped ;;
+  *) echo "arena-example: unknown example $EXAMPLE (try --help)" >&2; exit 2 ;;
+esac
+if ! [[ "$PORT" =~ ^[0-9]+$ ]] || [ "$PORT" -lt 1 ] || [ "$PORT" -gt 65535 ]; then
+  echo "arena-example: --port takes a port number 1 to 65535, not $PORT" >&2
+  exit 2
+fi
+SETTINGS="$ROOT/data/examples/$EXAMPLE.iconf"
+WORLD="${WORLD:-$DEFAULT_WORLD}"
+OUTPUT="${OUTPUT:-$PWD/$EXAMPLE-run}"
 
 ARENA="$BUILD/arena/moravel-arena"
 BATCH="$BUILD/moravel-batch"
@@ -43,30 +77,42 @@ if [ ! -x "$ARENA" ] || [ ! -x "$BATCH" ]; then
   cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)" --target moravel-arena moravel-batch
 fi
 
-# A link left behind by an arena that was killed may point at a terminal
-# that now belongs to someone else: never let the run open it.
-if [ -L "$LINK" ]; then
-  rm -f "$LINK"
-elif [ -e "$LINK" ]; then
-  echo "arena-example: $LINK exists and is no link of moravel-arena; remove it first." >&2
-  exit 1
-fi
-
 ARENA_OUT="$(mktemp)"
-"$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --link "$LINK" > "$ARENA_OUT" &
+SETTINGS_COPY=
+if [ "$BOARD" -eq 1 ]; then
+  # The settings files name no port: the simulator link's default, 10020.
+  if [ "$PORT" -ne 10020 ]; then
+    SETTINGS_COPY="$(mktemp --suffix=.iconf)"
+    sed "s/<commlink-webots>/<commlink-webots port=\"$PORT\">/" "$SETTINGS" > "$SETTINGS_COPY"
+    SETTINGS="$SETTINGS_COPY"
+  fi
+  READY="board on 127.0.0.1:"
+  "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --board-port "$PORT" > "$ARENA_OUT" &
+else
+  # A link left behind by an arena that was killed may point at a terminal
+  # that now belongs to someone else: never let the run open it.
+  if [ -L "$LINK" ]; then
+    rm -f "$LINK"
+  elif [ -e "$LINK" ]; then
+    echo "arena-example: $LINK exists and is no link of moravel-arena; remove it first." >&2
+    exit 1
+  fi
+  READY="linked as"
+  "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --link "$LINK" > "$ARENA_OUT" &
+fi
 ARENA_PID=$!
 stop_arena() {
   if kill -0 "$ARENA_PID" 2> /dev/null; then
     kill -TERM "$ARENA_PID" 2> /dev/null || true
     wait "$ARENA_PID" 2> /dev/null || true
   fi
-  rm -f "$ARENA_OUT"
+  rm -f "$ARENA_OUT" ${SETTINGS_COPY:+"$SETTINGS_COPY"}
 }
 trap stop_arena EXIT
 
-# The arena announces its terminal and then its link once it serves.
+# The arena announces its robot and then its link or its port once it serves.
 for _ in $(seq 200); do
-  if grep -q "linked as" "$ARENA_OUT"; then
+  if grep -q "$READY" "$ARENA_OUT"; then
     break
   fi
   if ! kill -0 "$ARENA_PID" 2> /dev/null; then
@@ -75,8 +121,8 @@ for _ in $(seq 200); do
   fi
   sleep 0.05
 done
-if ! grep -q "linked as" "$ARENA_OUT"; then
-  echo "arena-example: moravel-arena did not announce its link." >&2
+if ! grep -q "$READY" "$ARENA_OUT"; then
+  echo "arena-example: moravel-arena did not announce its link or port." >&2
   exit 1
 fi
 cat "$ARENA_OUT"

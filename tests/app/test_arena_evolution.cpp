@@ -26,6 +26,7 @@
 #include "app/menuids.h"
 #include "app/modelsettings.h"
 #include "app/register.h"
+#include "arenarun.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
 #include "exp/kheperaexperiment.h"
@@ -39,66 +40,6 @@
 
 namespace
 {
-// moravel-arena in a child process, linked at a path; ended with SIGTERM.
-class ArenaProcess
-{
-public:
-    ArenaProcess(const std::string& link, unsigned seed)
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0)
-        {
-            dup2(out[1], 1);
-            close(out[0]);
-            const std::string seedText = std::to_string(seed);
-            const char* argv[] = {MORAVEL_ARENA_EXE, "--mode", "lockstep", "--seed", seedText.c_str(),
-                                  "--link", link.c_str(), nullptr};
-            execv(MORAVEL_ARENA_EXE, const_cast<char* const*>(argv));
-            _exit(127);
-        }
-        close(out[1]);
-        mOut = out[0];
-    }
-    ~ArenaProcess()
-    {
-        if (mPid > 0)
-        {
-            kill(mPid, SIGTERM);
-            int status;
-            for (int i = 0; i < 500 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill(mPid, SIGKILL);
-            waitpid(mPid, &status, 0);
-        }
-        if (mOut >= 0)
-            close(mOut);
-    }
-    ArenaProcess(const ArenaProcess&) = delete;
-    ArenaProcess& operator=(const ArenaProcess&) = delete;
-
-    // Waits for the start lines; the second one tells that the link exists.
-    bool WaitUntilLinked()
-    {
-        std::string printed;
-        while (printed.find("linked as") == std::string::npos || printed.back() != '\n')
-        {
-            pollfd p{mOut, POLLIN, 0};
-            char c;
-            if (mOut < 0 || poll(&p, 1, 10000) <= 0 || read(mOut, &c, 1) != 1)
-                return false;
-            printed += c;
-        }
-        return true;
-    }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-};
-
 // The window's part: answers the end notice of a run with CleanUp.
 class StopListener : public wxEvtHandler
 {
@@ -113,76 +54,6 @@ public:
     EvoModel* evoModel = nullptr;
     int stopped = 0;
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
-// The numbers of a line of blank- or tab-separated values; empty when any
-// field is not a number.
-std::vector<double> Numbers(const std::string& line)
-{
-    std::vector<double> values;
-    std::istringstream in(line);
-    std::string field;
-    while (in >> field)
-    {
-        char* end = nullptr;
-        const double v = std::strtod(field.c_str(), &end);
-        if (end == field.c_str() || *end != '\0')
-            return std::vector<double>();
-        values.push_back(v);
-    }
-    return values;
-}
-
-// The records of a log file: the lines that hold only numbers.
-std::vector<std::vector<double>> Records(const wxString& path)
-{
-    std::vector<std::vector<double>> records;
-    for (const std::string& line : Lines(TempDir::Read(path)))
-    {
-        std::vector<double> values = Numbers(line);
-        if (!values.empty())
-            records.push_back(values);
-    }
-    return records;
-}
-
-// (generation, average, maximum) of each run-log line.
-struct GenerationResult
-{
-    int generation;
-    double average;
-    double best;
-};
-
-std::vector<GenerationResult> RunLog(const wxString& path)
-{
-    std::vector<GenerationResult> rows;
-    for (const std::string& line : Lines(TempDir::Read(path)))
-    {
-        int g;
-        double avg, max;
-        if (std::sscanf(line.c_str(), "%d\t%lf\t%lf\t", &g, &avg, &max) == 3)
-            rows.push_back(GenerationResult{g, avg, max});
-    }
-    return rows;
-}
-
-// The experiment's score of one cycle, from the measured wheel speeds.
-double CycleFitness(double speedLeft, double speedRight, double motorScale)
-{
-    const double vl = speedLeft / motorScale, vr = speedRight / motorScale;
-    return 0.1 * (std::fabs(vl) + std::fabs(vr)) / 2 + 0.5 * (1 - std::fabs(vl - vr) / 2) +
-           0.4 * (std::max(vl, 0.0) + std::max(vr, 0.0)) / 2;
-}
 
 // A Khepera behind the arena, reached through the Serial Port link at the
 // arena's link path, with the "Infrared Braitenberg" experiment and the
@@ -208,7 +79,8 @@ protected:
         else
         {
             link = std::string(dir.File("khepera").utf8_str());
-            arena.reset(new ArenaProcess(link, seed));
+            arena.reset(new ArenaProcess(
+                {"--mode", "lockstep", "--seed", std::to_string(seed), "--link", link}));
             ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
             SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
             ASSERT_TRUE(port);
@@ -331,7 +203,7 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     // Every generation's files.
     for (int g = 0; g <= generations; ++g)
     {
-        const std::vector<std::string> pop = Lines(TempDir::Read(Out(wxString::Format("%03d.pop", g))));
+        const std::vector<std::string> pop = batchtest::SplitLines(TempDir::Read(Out(wxString::Format("%03d.pop", g))));
         ASSERT_EQ(size + 1u, pop.size()) << g;
         EXPECT_EQ(std::to_string(size) + " " + std::to_string(g), pop[0]);
     }
@@ -341,7 +213,7 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     for (int g = 0; g < generations; ++g)
     {
         EXPECT_EQ(g, runLog[g].generation);
-        EXPECT_EQ(1u, Lines(TempDir::Read(Out(wxString::Format("best%03d.ind", g)))).size()) << g;
+        EXPECT_EQ(1u, batchtest::SplitLines(TempDir::Read(Out(wxString::Format("best%03d.ind", g)))).size()) << g;
         // "k cycles0 cycles1 fitness0 fitness1 fitness" per individual.
         const std::vector<std::vector<double>> rows = Records(Out(wxString::Format("generation%d.log", g)));
         ASSERT_EQ(size, rows.size()) << g;
@@ -373,22 +245,13 @@ TEST_F(ArenaEvolutionTest, EvolvesThroughTheSerialLinkWritingEveryGenerationAndS
     const std::vector<std::vector<double>> speeds = Records(dir.File("robot.log"));
     const size_t perEpoch = reflexCycles + cycles;
     ASSERT_EQ((size_t)generations * size * epochs * perEpoch, speeds.size());
-    size_t r = 0;
     std::vector<double> epochFitness;
-    for (int g = 0; g < generations; ++g)
-        for (unsigned k = 0; k < size; ++k)
-            for (int e = 0; e < epochs; ++e)
-            {
-                r += reflexCycles;
-                double sum = 0;
-                for (int j = 0; j < cycles; ++j, ++r)
-                {
-                    ASSERT_EQ(2u, speeds[r].size());
-                    sum += CycleFitness(speeds[r][0], speeds[r][1], KheperaExperiment::DEFAULT_MOTOR_SCALE);
-                }
-                EXPECT_NEAR(sum / cycles, generationLogs[g][k][3 + e], 0.0006) << g << " " << k << " " << e;
-                epochFitness.push_back(sum / cycles);
-            }
+    ExpectEpochFitnessFromTheSpeeds(
+        speeds, generationLogs, size, epochs, reflexCycles, cycles,
+        [](double l, double r) {
+            return ObstacleAvoidanceCycleFitness(l, r, KheperaExperiment::DEFAULT_MOTOR_SCALE);
+        },
+        &epochFitness);
     EXPECT_NE(*std::min_element(epochFitness.begin(), epochFitness.end()),
               *std::max_element(epochFitness.begin(), epochFitness.end()));
 

@@ -12,10 +12,12 @@
 #include "app/settingsfile.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
+#include "comm/webots.h"
 #include "exp/kheperaexperiment.h"
 #include "nn/neuralnetworkfactory.h"
 #include "robot/khepera.h"
 #include "robot/khepera/kheperaimpl.h"
+#include "robot/khepera/tervixkhep.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"
 
@@ -98,3 +100,65 @@ TEST_F(ArenaEvolutionSettings, TheInProcessTwinDiffersOnlyInItsLink)
     };
     EXPECT_EQ(withoutLink(TempDir::Read(SHIPPED)), withoutLink(TempDir::Read(SHIPPED_INPROCESS)));
 }
+
+// The examples over the simulator link: each loads into the objects it names
+// (the extension board's Khepera on the Webots link, which reaches port 10020
+// of this machine, where the example script starts the arena's board) and is
+// exactly what the program saves for them.
+struct BoardExample
+{
+    const char* file;
+    KTervixVision camera;
+    const char* experiment; // XML type
+    NeuralNetworkType network;
+    EvoMode mode;
+    int generations;
+};
+
+class ShippedBoardExample : public ArenaEvolutionSettings, public ::testing::WithParamInterface<BoardExample>
+{
+};
+
+TEST_P(ShippedBoardExample, SelectsTheBoardOnTheSimulatorLinkAndIsWhatTheProgramSaves)
+{
+    const BoardExample& c = GetParam();
+    const wxString path = wxString(MORAVEL_SOURCE_DIR "/data/examples/") + c.file;
+    status.Clear();
+    ASSERT_EQ(SETTINGS_OK, SettingsFile::Load(path, &settings, &evo)) << status.Dump();
+    EXPECT_FALSE(status.Contains("keep")) << status.Dump();
+    Webots* webots = dynamic_cast<Webots*>(settings.GetCommLink());
+    ASSERT_TRUE(webots);
+    EXPECT_EQ(Webots::DEFAULT_PORT, webots->GetPort());
+    EXPECT_TRUE(webots->GetHost().empty());
+    Khepera* khepera = dynamic_cast<Khepera*>(settings.GetRobot());
+    ASSERT_TRUE(khepera);
+    ASSERT_EQ(KHEPERA_TERVIX, khepera->GetKheperaType());
+    EXPECT_EQ(c.camera, static_cast<TervixKhep*>(khepera->GetImpl())->GetVisionMode());
+    ASSERT_TRUE(settings.GetExperiment());
+    EXPECT_EQ(c.experiment, settings.GetExperiment()->GetShortXMLName());
+    EXPECT_EQ(c.network, evo.GetNNFactory()->GetType());
+    EXPECT_EQ(c.mode, evo.GetEvoMode());
+    EXPECT_EQ(c.generations, evo.GetNumGenerations());
+
+    const wxString saved = dir.File("saved.iconf");
+    ASSERT_TRUE(SettingsFile::Save(saved, &settings, &evo));
+    EXPECT_EQ(TempDir::Read(path), TempDir::Read(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ShippedBoardExample,
+    ::testing::Values(
+        BoardExample{"vision-navigation.iconf", KTervix_TSL3301, "experiment-kheperavision", NN_PERCEPTRON,
+                     SIMULATION, 20},
+        BoardExample{"vision-navigation-embedded.iconf", KTervix_TSL3301, "experiment-kheperavisionpic", NN_PIC,
+                     EMBEDDED_NN, 10},
+        BoardExample{"obstacle-avoidance-webots.iconf", KTervix_NoVision, "experiment-khepera", NN_PERCEPTRON,
+                     SIMULATION, 20}),
+    [](const ::testing::TestParamInfo<BoardExample>& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        for (char& ch : name)
+            if (ch == '-')
+                ch = '_';
+        return name;
+    });

@@ -90,6 +90,25 @@ public:
         }
         return line;
     }
+    // Exactly `count` bytes, or what came before the time-out.
+    std::string ReadBytes(size_t count, int timeoutMs = 2000)
+    {
+        std::string bytes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (bytes.size() < count)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            pollfd p{mFd, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+                break;
+            char c;
+            if (read(mFd, &c, 1) != 1)
+                break;
+            bytes += c;
+        }
+        return bytes;
+    }
     std::string Exchange(const std::string& command)
     {
         return Send(command) ? ReadLine() : std::string();

@@ -12,6 +12,7 @@
 
 #include "arenatesthelpers.h"
 #include "ptyclient.h"
+#include "socketclient.h"
 #include "support/tempdir.h"
 
 namespace
@@ -162,6 +163,37 @@ TEST(ArenaProgramTest, EveryRobotOfTheWorldGetsItsOwnTerminalAndLink)
     EXPECT_EQ(0, arena.Wait());
 }
 
+// The extension board on a free loopback port and, for a second robot, on a
+// linked terminal; each answers the board's packets.
+TEST(ArenaProgramTest, TheBoardIsServedOnALoopbackPortAndOnATerminal)
+{
+    TempDir dir;
+    const wxString world = dir.File("two.world");
+    ASSERT_TRUE(TempDir::Write(world, "size 1000 1000\nbox 0 0 1000 1000\nstart 200 500 0\nrobot 800 500 180\n"));
+    const std::string link = std::string(dir.File("board").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--world", std::string(world.utf8_str()), "--board-port", "0",
+                        "--board-link", link});
+    const std::string first = arena.OutLine();
+    ASSERT_TRUE(IsNumbered(first, "moravel-arena: Khepera board on 127.0.0.1:", "\n")) << first;
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Khepera 1 board on /dev/pts/", "\n"));
+    EXPECT_EQ("moravel-arena: linked as " + link + "\n", arena.OutLine());
+    const int port = std::stoi(first.substr(first.rfind(':') + 1));
+    {
+        SocketClient socket;
+        ASSERT_TRUE(socket.Connect(static_cast<unsigned short>(port)));
+        ASSERT_TRUE(socket.Send(std::string("\xFF\x00\x20\x00", 4)));
+        const std::string reply = socket.Read(12);
+        EXPECT_EQ(std::string("\xFF\x00\x20\x08", 4), reply.substr(0, 4));
+        EXPECT_EQ(12u, reply.size());
+        PtyClient terminal;
+        ASSERT_TRUE(terminal.Open(link));
+        ASSERT_TRUE(terminal.Send(std::string("\xFF\x00", 2)));
+        EXPECT_EQ(std::string("\xFF\x00", 2), terminal.ReadBytes(2));
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+}
+
 TEST(ArenaProgramTest, AKoalaIsAnnouncedAsSuch)
 {
     ArenaProcess arena({"--robot", "koala"});
@@ -176,7 +208,9 @@ TEST(ArenaProgramTest, HelpDocumentsTheOptionsAndTheWorldFormat)
     const std::string help = arena.ReadAll(false);
     EXPECT_EQ(0, arena.Wait());
     for (const char* part : {"--robot khepera|koala", "--world FILE", "--seed N", "--mode realtime|lockstep",
-                             "--step MS", "--link PATH", "size W H", "cylinder X Y R", "light X Y", "start X Y"})
+                             "--step MS", "--link PATH", "--board ", "--board-port PORT", "--board-link PATH",
+                             "--motor-scale N", "A0 04 c0 c1 t0 t1", "size W H", "cylinder X Y R", "light X Y",
+                             "start X Y", "stripes WIDTH GREY"})
         EXPECT_NE(std::string::npos, help.find(part)) << part;
 }
 
@@ -214,5 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStartCase{"KoalaInTheCorridor", {"--robot", "koala", "--world", "corridor"}, 1,
                                    "does not fit"},
                       BadStartCase{"MoreLinksThanRobots", {"--link", "/tmp/a", "--link", "/tmp/b"}, 2,
-                                   "2 --link paths for 1 robot"}),
+                                   "2 lines (--link, --board, --board-port, --board-link) for 1 robot"},
+                      BadStartCase{"BadBoardPort", {"--board-port", "70000"}, 2, "Port \"70000\""},
+                      BadStartCase{"BoardOnAKoala", {"--robot", "koala", "--board-port", "0"}, 2,
+                                   "The extension board fits a Khepera only"},
+                      BadStartCase{"BadMotorScale", {"--motor-scale", "0"}, 2, "Motor scale \"0\""}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });

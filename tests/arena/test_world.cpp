@@ -1,4 +1,5 @@
 // World files: the shipped arenas, the format and every refusal of bad input.
+#include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,48 @@ TEST(WorldLoaderTest, ReadsEveryItemWithItsDefaults)
     EXPECT_NEAR(3.14159265 / 2, world.GetStart().heading, 1e-6);
 }
 
+// Stripes are counted along a wall from its first end, round a box from its
+// first corner and along a cylinder's arc from its east point; the camera
+// sees the band's grey where its ray meets the surface.
+TEST(WorldLoaderTest, StripesGiveTheCamerasTheBandsGreyAlongTheSurface)
+{
+    const std::string text = "size 1000 1000\n"
+                             "wall 100 100 500 100 white stripes 50 0 1\n"
+                             "box 600 600 800 700 dark stripes 100 0.2 0.4 0.6\n"
+                             "cylinder 300 500 10 stripes 5 1 0\n"
+                             "wall 100 900 500 900 dark\n"
+                             "start 300 300 0\n";
+    World world;
+    std::string error;
+    ASSERT_EQ(0, WorldLoader::Parse(text, "w", world, error)) << error;
+    ASSERT_EQ(3u, world.GetPatterns().size());
+    // What a ray from `origin` along `dir` sees first.
+    auto seen = [&world](const Vec2& origin, const Vec2& dir) {
+        RayHit hit;
+        EXPECT_TRUE(world.CastRay(origin, dir, 2000.0, std::vector<Cylinder>(), hit));
+        return world.CameraGrey(hit, origin, dir);
+    };
+    struct Case
+    {
+        const char* what;
+        Vec2 origin, dir;
+        double grey;
+    };
+    const Case cases[] = {
+        {"first band of the wall", Vec2(120, 200), Vec2(0, -1), 0.0},
+        {"second band", Vec2(170, 200), Vec2(0, -1), 255.0},
+        {"fourth band (the greys repeat)", Vec2(270, 200), Vec2(0, -1), 255.0},
+        {"box, first side", Vec2(650, 500), Vec2(0, 1), 0.2 * 255},
+        {"box, second side (the bands go on round the corner)", Vec2(900, 650), Vec2(-1, 0), 0.6 * 255},
+        {"box, third side", Vec2(790, 900), Vec2(0, -1), 0.2 * 255},
+        {"cylinder, east point", Vec2(400, 501), Vec2(-1, 0), 255.0},
+        {"cylinder, a band further round", Vec2(300 + 10 * std::cos(0.75), 600), Vec2(0, -1), 0.0},
+        {"a plain dark wall", Vec2(300, 800), Vec2(0, 1), World::DARK_CAMERA_GREY},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.grey, seen(c.origin, c.dir), 1e-9) << c.what;
+}
+
 struct BadWorldCase
 {
     const char* name;
@@ -76,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadWorldCase{"TrailingGarbage", "start 1 1 0\nwall 0 0 1 1e\n", 2, "\"1e\" is not a number"},
         BadWorldCase{"NotFinite", "start 1 1 0\ncylinder nan 1 2\n", 2, "\"nan\" is not a number"},
         BadWorldCase{"Huge", "start 1 1 0\ncylinder 1e9 1 2\n", 2, "out of range"},
-        BadWorldCase{"TooFewValues", "start 1 1 0\ncylinder 1 2\n", 2, "expected \"cylinder X Y R [white|dark]\""},
+        BadWorldCase{"TooFewValues", "start 1 1 0\ncylinder 1 2\n", 2,
+                     "expected \"cylinder X Y R [white|dark] [stripes WIDTH GREY ...]\""},
         BadWorldCase{"TooManyValues", "start 1 1 0 5\n", 2, "expected \"start X Y HEADING\""},
         BadWorldCase{"ZeroRadius", "start 1 1 0\ncylinder 1 2 0\n", 2, "must be greater than 0"},
         BadWorldCase{"BadColour", "start 1 1 0\nwall 0 0 1 1 red\n", 2, "colour \"red\""},
@@ -87,7 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadWorldCase{"SizeTwice", "start 1 1 0\nsize 5 5\n", 2, "size is given twice"},
         BadWorldCase{"StartTwice", "start 1 1 0\nstart 2 2 0\n", 2, "start is given twice"},
         BadWorldCase{"NoStart", "box 0 0 500 500\n", 3, "lacks a start line"},
-        BadWorldCase{"StartOutside", "start 600 10 0\n", 3, "outside"}),
+        BadWorldCase{"StartOutside", "start 600 10 0\n", 3, "outside"},
+        BadWorldCase{"StripesWithoutGreys", "start 1 1 0\nwall 0 0 9 9 stripes 10\n", 2, "with 1 to 16 greys"},
+        BadWorldCase{"StripesTooManyGreys",
+                     "start 1 1 0\nbox 0 0 9 9 stripes 5 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0\n", 2, "1 to 16 greys"},
+        BadWorldCase{"StripeGreyOutOfRange", "start 1 1 0\ncylinder 5 5 2 dark stripes 3 0.5 2\n", 2,
+                     "brightness \"2\" must lie between 0 and 1"},
+        BadWorldCase{"StripeWidthZero", "start 1 1 0\nwall 0 0 9 9 stripes 0 0.5\n", 2, "must be greater than 0"},
+        BadWorldCase{"StripesOnALight", "start 1 1 0\nlight 5 5 stripes 3 0.5\n", 2,
+                     "only walls, boxes and cylinders carry stripes"}),
     [](const ::testing::TestParamInfo<BadWorldCase>& info) { return std::string(info.param.name); });
 
 TEST(WorldLoaderTest, AFileWithoutSizeIsRefused)

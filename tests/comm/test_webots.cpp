@@ -1,6 +1,7 @@
 // The simulator link against a peer on a loopback socket: connection, the
 // bytes it sends and receives, the end-of-connection request, its bounded
 // waits (a silent peer, a peer that leaves, a stop request) and its settings.
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -86,6 +87,31 @@ TEST_F(WebotsTest, BytesGoBothWaysAndDisconnectSendsFFFF)
     EXPECT_EQ(2u, mPeer.Received().size());
     mPeer.Stop();
     EXPECT_EQ(Packets{}, mPeer.Unexpected());
+}
+
+// Runs connect on a worker thread, as evaluations do: wx allows asking about
+// its socket layer only on the main thread, and asserts (with a call stack
+// on the console) elsewhere.
+std::atomic<int> gAsserts{0};
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++gAsserts;
+}
+
+TEST_F(WebotsTest, ConnectingFromAWorkerThreadRaisesNoAssertion)
+{
+    mPeer.Start();
+    gAsserts = 0;
+    wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+    signed char result = -2;
+    std::thread worker([this, &result] {
+        result = mLink.Connect();
+        mLink.Disconnect();
+    });
+    worker.join();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, gAsserts.load());
 }
 
 TEST_F(WebotsTest, WithNothingListeningConnectReturns1)
