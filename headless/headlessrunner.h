@@ -59,6 +59,11 @@ public:
     // or, when it is empty, into the settings path with the first free
     // number appended, as a batch would.
     int RunSettings(const wxString& settingsPath, const wxString& outputDirectory);
+    // Loads the settings file and serves its link to remote clients (the
+    // TCP/IP link of another instance) on `port` until a stop is requested;
+    // only this machine may connect unless `allowOtherHosts`. 0 once
+    // stopped; EXIT_FAILED when it cannot listen.
+    int Serve(const wxString& settingsPath, unsigned short port, bool allowOtherHosts);
 
     // Asks the running work to stop: the running evolution ends cleanly and
     // nothing further starts. Safe from a signal handler and any thread.
