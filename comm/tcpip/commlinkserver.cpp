@@ -133,6 +133,7 @@ void CommLinkServer::AcceptPending(int waitMs)
         return;
     }
     socket->Notify(false);
+    IpcSendAtOnce(*socket);
     wxIPV4address peer;
     const wxString peerAddress = socket->GetPeer(peer) ? peer.IPAddress() : wxString();
     // Another host's peer is turned away before anything it sends is read.

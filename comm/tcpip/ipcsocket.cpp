@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <wx/socket.h>
 
 #include "utils/ithread.h"
@@ -24,6 +27,12 @@ bool Failed(wxSocketBase& socket)
     return socket.Error() && socket.LastError() != wxSOCKET_WOULDBLOCK && socket.LastError() != wxSOCKET_TIMEDOUT;
 }
 } // namespace
+
+void IpcSendAtOnce(wxSocketBase& socket)
+{
+    int on = 1;
+    socket.SetOption(IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 IpcTransfer IpcWriteAll(wxSocketBase& socket, const std::string& bytes, int timeoutMs)
 {

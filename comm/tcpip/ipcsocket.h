@@ -21,6 +21,11 @@ enum IpcTransfer
     IPC_TRANSFER_STOPPED  // the worker was asked to end
 };
 
+// Sends small messages at once (no Nagle delay): an execute followed by a
+// request would otherwise wait for the acknowledgement of the first, which
+// the peer delays, and every exchange would take some 40 ms.
+void IpcSendAtOnce(wxSocketBase& socket);
+
 // Writes all of `bytes` within `timeoutMs`.
 IpcTransfer IpcWriteAll(wxSocketBase& socket, const std::string& bytes, int timeoutMs);
 // Reads exactly `count` bytes within `timeoutMs` and appends them to `out`

@@ -93,8 +93,8 @@ signed char TcpIp::Connect()
     if (mConnected && mSocketClient)
         return 0;
     Drop();
-    if (!wxSocketBase::IsInitialized())
-        return 1;
+    // Sockets were initialised on the main thread at start-up (wx allows
+    // asking only there).
     wxIPV4address address;
     if (!address.Hostname(mHost.empty() ? wxString(LOOPBACK) : mHost) || !address.Service(mPort))
         return 1;
@@ -111,6 +111,7 @@ signed char TcpIp::Connect()
         Drop();
         return 1;
     }
+    IpcSendAtOnce(*mSocketClient);
     // The server accepts (0A) or refuses (09) the topic; it connects its
     // own link first, so its answer may take a moment.
     std::string answer;
