@@ -124,7 +124,7 @@ void CommLinkServer::Run()
 
 void CommLinkServer::AcceptPending(int waitMs)
 {
-    if (!mListener->WaitForAccept(0, waitMs))
+    if (!IpcWaitReady(*mListener, false, waitMs))
         return;
     wxSocketBase* socket = new wxSocketBase(wxSOCKET_BLOCK, wxSOCKET_BASE);
     if (!mListener->AcceptWith(*socket, false))

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <poll.h>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
@@ -34,6 +36,18 @@ void IpcSendAtOnce(wxSocketBase& socket)
     socket.SetOption(IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+bool IpcWaitReady(wxSocketBase& socket, bool forWrite, long waitMs)
+{
+    const wxSOCKET_T fd = socket.GetSocket();
+    if (fd == wxSOCKET_T(-1))
+        return false;
+    pollfd entry = {};
+    entry.fd = fd;
+    entry.events = forWrite ? POLLOUT : POLLIN;
+    const int ready = poll(&entry, 1, (int)waitMs);
+    return ready > 0;
+}
+
 IpcTransfer IpcWriteAll(wxSocketBase& socket, const std::string& bytes, int timeoutMs)
 {
     size_t done = 0;
@@ -47,7 +61,7 @@ IpcTransfer IpcWriteAll(wxSocketBase& socket, const std::string& bytes, int time
         const long slice = SliceUntil(deadline);
         if (slice == 0)
             return IPC_TRANSFER_TIMEOUT;
-        if (!socket.WaitForWrite(0, slice))
+        if (!IpcWaitReady(socket, true, slice))
             continue;
         socket.Write(bytes.data() + done, (wxUint32)(bytes.size() - done));
         if (Failed(socket))
@@ -71,7 +85,7 @@ IpcTransfer IpcReadExactly(wxSocketBase& socket, size_t count, std::string& out,
             return IPC_TRANSFER_TIMEOUT;
         if (!socket.IsConnected())
             return IPC_TRANSFER_CLOSED;
-        if (!socket.WaitForRead(0, slice))
+        if (!IpcWaitReady(socket, false, slice))
             continue;
         const size_t want = target - out.size() < sizeof buffer ? target - out.size() : sizeof buffer;
         socket.Read(buffer, (wxUint32)want);
@@ -87,7 +101,7 @@ IpcTransfer IpcReadAvailable(wxSocketBase& socket, std::string& out, int waitMs,
 {
     if (!socket.IsConnected())
         return IPC_TRANSFER_CLOSED;
-    if (!socket.WaitForRead(0, waitMs))
+    if (!IpcWaitReady(socket, false, waitMs))
         return socket.IsConnected() ? IPC_TRANSFER_OK : IPC_TRANSFER_CLOSED;
     char buffer[4096];
     const size_t want = limit < sizeof buffer ? limit : sizeof buffer;

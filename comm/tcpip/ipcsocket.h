@@ -26,6 +26,13 @@ enum IpcTransfer
 // the peer delays, and every exchange would take some 40 ms.
 void IpcSendAtOnce(wxSocketBase& socket);
 
+// Waits at most `waitMs` until `socket` can be read (or written, with
+// `forWrite`); a closed peer counts as readable. This is poll() on the
+// socket's descriptor: wxWidgets' own waits, used off the main thread, check
+// the socket about once a millisecond, which made every relayed exchange
+// take a millisecond or more.
+bool IpcWaitReady(wxSocketBase& socket, bool forWrite, long waitMs);
+
 // Writes all of `bytes` within `timeoutMs`.
 IpcTransfer IpcWriteAll(wxSocketBase& socket, const std::string& bytes, int timeoutMs);
 // Reads exactly `count` bytes within `timeoutMs` and appends them to `out`
