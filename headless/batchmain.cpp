@@ -52,7 +52,9 @@ const char* const kUsage =
     "                   port) to another Moravel that uses the TCP/IP link, as\n"
     "                   Control > Server > Start does in the window, until Ctrl-C\n"
     "                   or SIGTERM (exit status 0). Nothing is evolved here.\n"
-    "  --port PORT      The server's port (default 3500, the TCP/IP link's).\n"
+    "  --port PORT      The server's port (default 3500, the TCP/IP link's; 0 picks\n"
+    "                   a free one, which the status line \"Listening on port N\"\n"
+    "                   names).\n"
     "  --allow-other-hosts  Let other machines connect to the server; without it\n"
     "                   only this machine may.\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
@@ -174,8 +176,8 @@ int main(int argc, char** argv)
             char* end = nullptr;
             const std::string value = i + 1 < argc ? argv[++i] : "";
             port = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || port < 1 || port > 65535)
-                return UsageError("--port needs a port number from 1 to 65535, not \"" + value + "\"");
+            if (value.empty() || *end != '\0' || port < 0 || port > 65535)
+                return UsageError("--port needs a port number from 0 to 65535, not \"" + value + "\"");
             continue;
         }
         if (arg == "--output" || arg == "--pause")
