@@ -5,12 +5,10 @@
 #include <wx/socket.h>
 
 #include "comm/bytetext.h"
+#include "comm/hostattributes.h"
 #include "comm/tcpip/ipcmessage.h"
 #include "comm/tcpip/ipcsocket.h"
-#include "comm/webots.h"
 #include "utils/ithread.h"
-#include "utils/statusline.h"
-#include "utils/xml/xmlattribute.h"
 #include "utils/xml/xmlelement.h"
 
 namespace
@@ -50,36 +48,15 @@ wxString TcpIp::GetXMLName()
 XMLElement* TcpIp::SaveSelf()
 {
     XMLElement* element = new XMLElement(GetShortXMLName());
-    if (!mHost.empty())
-        element->AddAttribute(new XMLAttribute("host", mHost, true));
-    if (mPort != DEFAULT_PORT)
-        element->AddAttribute(new XMLAttribute("port", (int)mPort));
+    SaveHostAttributes(element, mHost, mPort, DEFAULT_PORT);
     return element;
 }
 
 void TcpIp::Load(XMLElement* element, XMLLoader* loader)
 {
     CommLink::Load(element, loader);
-    if (!element)
-        return;
-    wxString host;
-    if (element->ReadString("host", host))
-    {
-        if (host.empty() || Webots::IsValidHost(host))
-            mHost = host;
-        else
-            StatusLine("TcpIp - Invalid value for attribute host (an IPv4 address or a host name), keeping" +
-                       QuotedPath(mHost.empty() ? wxString(LOOPBACK) : mHost) + ".");
-    }
-    long port;
-    if (element->ReadLong("port", port))
-    {
-        if (port >= 1 && port <= 65535)
-            mPort = (unsigned short)port;
-        else
-            StatusLine(wxString::Format("TcpIp - Invalid value %ld for attribute port (1 to 65535), keeping %d.",
-                                        port, (int)mPort));
-    }
+    if (element)
+        LoadHostAttributes(element, "TcpIp", mHost, mPort);
 }
 
 void TcpIp::Drop()

@@ -100,7 +100,9 @@ TEST_F(RemoteControlTest, RelaysCommandAndReplyLinesByteForByte)
     std::unique_ptr<TcpIp> client = Client();
     ASSERT_EQ(0, client->Connect());
     EXPECT_TRUE(client->GetConnected());
-    EXPECT_TRUE(status.Has("Accepting connection with topic \"remote control\".")) << status.Dump();
+    // The server writes its line as the client goes on.
+    EXPECT_TRUE(Eventually([&] { return status.Has("Accepting connection with topic \"remote control\"."); }))
+        << status.Dump();
     EXPECT_EQ(1, mLink.ConnectCalls());
 
     // Lines as the Khepera's protocol has them, one with a byte above 127.
@@ -314,10 +316,9 @@ TEST_F(RemoteControlTest, AWorkerAskedToEndStopsWaitingForAReply)
     TcpIp client;
     client.SetPort(peer.Port());
     client.SetReceiveTimeout(60000);
+    ASSERT_EQ(0, client.Connect());
     const StopOutcome outcome = RunAndStop(
         [&] {
-            if (client.Connect() != 0)
-                return -1;
             wxString reply;
             return (int)client.ReceiveString(reply);
         },
