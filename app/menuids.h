@@ -50,6 +50,7 @@ enum CommandId
     ID_MENU_OBSERVE_CLEAR_LOG = 1030,
     ID_MENU_OBSERVE_SAVE_LOG_AS = 1031,
     ID_MENU_OBSERVE_DETAILED_LOG = 1032, // check item: the detail lines of the evaluations
+    ID_MENU_OPTIONS_SERVER_OTHER_HOSTS = 1033, // check item of Options > Server: let other hosts connect
 
     // Options: each submenu id is followed by the range of its items.
     ID_MENU_OPTIONS_ROBOT = 2500, // submenu; robot item = 2501 + robot index

@@ -3,6 +3,7 @@
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
+#include "comm/tcpip/tcpip.h"
 #include "comm/webots.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
@@ -58,7 +59,7 @@ void Register::RegisterCommLinks()
     //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
     RegisterOnce(engine, COMMLINK_ID_WEBOTS, &NewObject<CommLink, Webots>, Webots::ItemDesc,
                  Webots::GetShortXMLName());
-    //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)
+    RegisterOnce(engine, COMMLINK_ID_TCPIP, &NewObject<CommLink, TcpIp>, TcpIp::ItemDesc, TcpIp::GetShortXMLName());
     // After every robot link, so that none of their indices moves:
     RegisterOnce(engine, COMMLINK_ID_SIMARENA, &NewObject<CommLink, SimulatedArena>, SimulatedArena::ItemDesc,
                  SimulatedArena::GetShortXMLName());

@@ -5,9 +5,8 @@
 #include <wx/socket.h>
 #include <wx/thread.h>
 
+#include "comm/hostattributes.h"
 #include "utils/ithread.h"
-#include "utils/statusline.h"
-#include "utils/xml/xmlattribute.h"
 #include "utils/xml/xmlelement.h"
 
 namespace
@@ -59,38 +58,17 @@ wxString Webots::GetXMLName()
 XMLElement* Webots::SaveSelf()
 {
     XMLElement* element = new XMLElement(GetShortXMLName());
-    if (!mHost.empty())
-        element->AddAttribute(new XMLAttribute("host", mHost, true));
-    if (mPort != DEFAULT_PORT)
-        element->AddAttribute(new XMLAttribute("port", (int)mPort));
+    SaveHostAttributes(element, mHost, mPort, DEFAULT_PORT);
     return element;
 }
 
 void Webots::Load(XMLElement* element, XMLLoader* loader)
 {
     CommLink::Load(element, loader);
-    if (!element)
-        return;
     // Both attributes are optional: without them the link reaches port
     // 10020 of this machine.
-    wxString host;
-    if (element->ReadString("host", host))
-    {
-        if (host.empty() || IsValidHost(host))
-            mHost = host;
-        else
-            StatusLine("Webots - Invalid value for attribute host (an IPv4 address or a host name), keeping" +
-                       QuotedPath(mHost.empty() ? wxString(LOOPBACK) : mHost) + ".");
-    }
-    long port;
-    if (element->ReadLong("port", port))
-    {
-        if (port >= 1 && port <= 65535)
-            mPort = (unsigned short)port;
-        else
-            StatusLine(wxString::Format("Webots - Invalid value %ld for attribute port (1 to 65535), keeping %d.",
-                                        port, (int)mPort));
-    }
+    if (element)
+        LoadHostAttributes(element, "Webots", mHost, mPort);
 }
 
 bool Webots::IsValidHost(const wxString& host)

@@ -21,6 +21,7 @@
 #include "app/runestimate.h"
 #include "app/register.h"
 #include "app/runresume.h"
+#include "app/servermodel.h"
 #include "app/settingsfile.h"
 #include "comm/commlink.h"
 #include "comm/commlinkfactory.h"
@@ -31,6 +32,7 @@
 #include "gui/evoview.h"
 #include "gui/guiservices.h"
 #include "gui/main.h"
+#include "gui/manualview.h"
 #include "nn/neuralnetworkfactory.h"
 #include "robot/robotfactory.h"
 #include "utils/ithread.h"
@@ -117,8 +119,13 @@ wxBEGIN_EVENT_TABLE(Controller, wxFrame)
     EVT_IDLE(Controller::OnIdle)
     EVT_MENU(ID_STATUS_LINE_ERR, Controller::OnStatusLineErr)
     EVT_MENU(ID_EVOLUTION_STOPPED, Controller::OnEvolutionStopped)
-    // ID_MANUAL_STOPPED, the settings, batch and Control commands and the
-    // evolution settings dialog are bound here together with their models.
+    EVT_MENU(ID_MANUAL_STOPPED, Controller::OnManualStopped)
+    EVT_CHAR_HOOK(Controller::OnCharHook)
+    EVT_MENU(ID_MENU_CONTROL_MANUAL_START, Controller::OnMenuControlManualStart)
+    EVT_MENU(ID_MENU_CONTROL_MANUAL_STOP, Controller::OnMenuControlManualStop)
+    EVT_MENU(ID_MENU_CONTROL_SERVER_START, Controller::OnMenuControlServerStart)
+    EVT_MENU(ID_MENU_CONTROL_SERVER_STOP, Controller::OnMenuControlServerStop)
+    EVT_MENU(ID_MENU_OPTIONS_SERVER_OTHER_HOSTS, Controller::OnMenuOptionsServerOtherHosts)
     EVT_MENU(ID_MENU_FILE_NEW_POP, Controller::OnMenuFileNewPop)
     EVT_MENU(ID_MENU_FILE_LOAD_POP, Controller::OnMenuFileLoadPop)
     EVT_MENU(ID_MENU_FILE_EXIT, Controller::OnMenuFileExit)
@@ -161,7 +168,9 @@ Controller::Controller(IPrompt* prompt)
       mMenuMode(MENU_MODE_NORMAL),
       mLogWindow(nullptr),
       mShowView(true),
+      mManualView(nullptr),
       mEvoView(nullptr),
+      mServerPort(ServerModel::DEFAULT_PORT),
       mBatchTimer(this, kBatchTimerId),
       mTickTimer(this, kTickTimerId),
       mProgressDoneAtStart(0),
@@ -219,6 +228,7 @@ Controller::~Controller()
     // leave a worker running on objects that go now: the driver first, then
     // the settings it uses. No events are handled from here on.
     mClosing = true;
+    ShutDownManualAndServer();
     if (mEvoView)
     {
         mEvoView->SetViewEnabled(false);
@@ -335,6 +345,9 @@ void Controller::InitMenuBar()
     wxMenu* serverMode = new wxMenu;
     serverMode->AppendCheckItem(ID_MENU_OPTIONS_SERVER_CONTROL, "Control");
     serverMode->AppendCheckItem(ID_MENU_OPTIONS_SERVER_EVOLUTION, "Evolution");
+    serverMode->AppendSeparator();
+    serverMode->AppendCheckItem(ID_MENU_OPTIONS_SERVER_OTHER_HOSTS, "Allow &other hosts",
+                                "Let other machines connect to the server (only this machine may, unless ticked).");
     appendSubmenu(options, ID_MENU_OPTIONS_SERVER, "&Server", serverMode);
     mMenuBar->Append(options, "&Options");
 
@@ -551,8 +564,7 @@ void Controller::OnClose(wxCloseEvent& event)
             }
             mEvoModel.reset();
         }
-        // A manual model is stopped and deleted, and a server model deleted,
-        // here together with manual control and the server.
+        ShutDownManualAndServer();
     }
     // The events already queued (status lines, the worker's end notice) are
     // handled before the window goes. Only the queued wx events: a full
@@ -1274,11 +1286,14 @@ void Controller::OnMenuObserveView(wxCommandEvent&)
     {
         StatusLine("Enabled view.");
         CreateEvoView();
+        if (mManualModel)
+            CreateManualView();
     }
     else
     {
         StatusLine("Disabled view.");
         DestroyEvoView();
+        DestroyManualView();
     }
     Layout();
 }
@@ -1408,6 +1423,177 @@ void Controller::OnMenuOptionsServer(wxCommandEvent& event)
         StatusLine("Server mode remote control selected.");
     else
         StatusLine("Server mode remote evolution selected.");
-    // The server model takes the mode (menu id - 2900) here with the server.
+    ServerModel::SetMode(event.GetId() == ID_MENU_OPTIONS_SERVER_CONTROL ? SERVER_CONTROL : SERVER_EVOLUTION);
     CheckMenu(ID_MENU_OPTIONS_SERVER_FIRST, 2, event.GetId());
+}
+
+void Controller::OnMenuOptionsServerOtherHosts(wxCommandEvent&)
+{
+    const bool allow = mMenuBar->IsChecked(ID_MENU_OPTIONS_SERVER_OTHER_HOSTS);
+    ServerModel::SetAllowOtherHosts(allow);
+    StatusLine(allow ? "The server lets other hosts connect (from its next start)."
+                     : "The server lets only this machine connect (from its next start).");
+}
+
+// --- Control ---
+
+void Controller::ShutDownManualAndServer()
+{
+    if (mManualModel)
+    {
+        DestroyManualView();
+        mManualModel->Stop();
+        mManualModel.reset();
+    }
+    mServerModel.reset();
+}
+
+void Controller::CreateManualView()
+{
+    if (mManualView || !mManualModel)
+        return;
+    mManualView = new ManualView(this, mManualModel.get());
+    mManualView->SetConstraints(GetViewConstraints());
+    mManualModel->AddObserver(mManualView);
+    if (mEvoView)
+    {
+        mEvoView->SetViewEnabled(false);
+        mEvoView->Hide();
+    }
+    if (IsShown())
+        Layout();
+}
+
+void Controller::DestroyManualView()
+{
+    if (!mManualView)
+        return;
+    // Once removed, the worker posts nothing more to the view; what it
+    // posted before is handled first.
+    if (mManualModel)
+        mManualModel->DeleteObserver(mManualView);
+    ManualView* view = mManualView;
+    mManualView = nullptr;
+    if (!mClosing)
+        iYield();
+    view->Destroy();
+    if (mEvoView)
+    {
+        mEvoView->SetViewEnabled(true);
+        mEvoView->Show();
+    }
+}
+
+void Controller::OnCharHook(wxKeyEvent& event)
+{
+    if (mManualModel && mManualModel->UsesFallbackJoystick() && mKeyboardJoystick.OnKey(event.GetKeyCode()))
+        return;
+    event.Skip();
+}
+
+void Controller::OnMenuControlManualStart(wxCommandEvent&)
+{
+    if (mManualModel)
+    {
+        StatusLine("Manual control already running.");
+        return;
+    }
+    if (mServerModel)
+    {
+        StatusLine("Server is running, can't start manual control.");
+        return;
+    }
+    // The run's worker uses the robot: the two never drive it together.
+    if (JobInProgress())
+    {
+        StatusLine("Evolution is running, can't start manual control.");
+        return;
+    }
+    mManualModel = std::make_unique<ManualModel>(mModelSettings.get());
+    if (mJoystickMaker)
+        mManualModel->SetJoystickMaker(mJoystickMaker);
+    mKeyboardJoystick.Reset();
+    mManualModel->SetFallbackJoystick(&mKeyboardJoystick);
+    const signed char code = mManualModel->Start();
+    if (code != 0)
+    {
+        if (mManualModel->WasCancelled())
+            StatusLine("Manual control not started.");
+        else
+            StatusLineErr("Couldn't start manual control!", code);
+        mManualModel.reset();
+        return;
+    }
+    SetMenuMode(MENU_MODE_MANUAL);
+    if (mShowView)
+        CreateManualView();
+}
+
+void Controller::OnMenuControlManualStop(wxCommandEvent&)
+{
+    if (!mManualModel)
+    {
+        StatusLine("Manual control isn't running.");
+        return;
+    }
+    SetMenuMode(MENU_MODE_WAIT);
+    mManualModel->Stop();
+}
+
+void Controller::OnManualStopped(wxCommandEvent&)
+{
+    // After closing has released the model there is nothing to clean up.
+    if (!mManualModel)
+        return;
+    DestroyManualView();
+    mManualModel.reset();
+    SetMenuMode(MENU_MODE_NORMAL);
+    StatusLine("Manual control stopped.");
+    if (IsShown())
+        Layout();
+}
+
+void Controller::OnMenuControlServerStart(wxCommandEvent&)
+{
+    if (mServerModel)
+    {
+        StatusLine("Server already running.");
+        return;
+    }
+    if (mManualModel)
+    {
+        StatusLine("Manual control is running, can't start server.");
+        return;
+    }
+    // A run (or a paused one) owns the link; the server would use it from
+    // another thread at the same time.
+    if (JobInProgress())
+    {
+        StatusLine("Evolution is running, can't start server.");
+        return;
+    }
+    mServerModel = std::make_unique<ServerModel>(mModelSettings.get());
+    mServerModel->SetPort(mServerPort);
+    const signed char code = mServerModel->Start();
+    if (code != 0)
+    {
+        StatusLineErr("Couldn't launch server.", code);
+        mServerModel.reset();
+        return;
+    }
+    StatusLine("Server thread started.");
+    SetMenuMode(MENU_MODE_SERVER);
+}
+
+void Controller::OnMenuControlServerStop(wxCommandEvent&)
+{
+    if (!mServerModel)
+    {
+        StatusLine("Server isn't running.");
+        return;
+    }
+    SetMenuMode(MENU_MODE_WAIT);
+    mServerModel.reset();
+    StatusLine("Stopped server.");
+    SetMenuMode(MENU_MODE_NORMAL);
 }

@@ -10,6 +10,8 @@
 #include <wx/timer.h>
 
 #include "app/ibatchhost.h"
+#include "app/keyboardjoystick.h"
+#include "app/manualmodel.h"
 #include "app/menuids.h"
 #include "gui/menumode.h"
 
@@ -18,10 +20,13 @@ class EvoModel;
 class EvoView;
 class GuiServices;
 class IPrompt;
+class ManualView;
 class ModelSettings;
+class ServerModel;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxIdleEvent;
+class wxKeyEvent;
 class wxLayoutConstraints;
 class wxMenu;
 class wxMenuBar;
@@ -91,6 +96,17 @@ public:
     ModelSettings* GetModelSettings() const { return mModelSettings.get(); }
     EvoModel* GetEvoModel() const { return mEvoModel.get(); }
     EvoView* GetEvoView() const { return mEvoView; }
+    // Manual control and the server, while they run (else null).
+    ManualModel* GetManualModel() const { return mManualModel.get(); }
+    ManualView* GetManualView() const { return mManualView; }
+    ServerModel* GetServerModel() const { return mServerModel.get(); }
+    // The keyboard that steers the robot when no joystick is found.
+    KeyboardJoystick& GetKeyboardJoystick() { return mKeyboardJoystick; }
+    // The joystick reader manual control makes (the machine's joystick 0
+    // unless set, as tests do).
+    void SetJoystickMaker(ManualModel::JoystickMaker maker) { mJoystickMaker = std::move(maker); }
+    // The port the server listens on (3500 unless set, as tests do).
+    void SetServerPort(unsigned short port) { mServerPort = port; }
 
     // Rebuilds the experiment submenu for the current robot after the robot
     // `oldRobotId` was replaced by loading settings: ticks the first
@@ -165,6 +181,20 @@ private:
     // The batch countdown or the run's progress in the first field.
     void UpdateStatusBar();
     void OnMenuObserveDetailedLog(wxCommandEvent& event);
+    // Manual control's view: created over the evolution view (which is
+    // disabled and hidden meanwhile) and destroyed again.
+    void CreateManualView();
+    void DestroyManualView();
+    // The arrow keys steer the robot when manual control has no joystick.
+    void OnCharHook(wxKeyEvent& event);
+    void OnManualStopped(wxCommandEvent& event);
+    void OnMenuControlManualStart(wxCommandEvent& event);
+    void OnMenuControlManualStop(wxCommandEvent& event);
+    void OnMenuControlServerStart(wxCommandEvent& event);
+    void OnMenuControlServerStop(wxCommandEvent& event);
+    void OnMenuOptionsServerOtherHosts(wxCommandEvent& event);
+    // Stops and deletes manual control and the server (closing the window).
+    void ShutDownManualAndServer();
 
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -216,11 +246,16 @@ private:
     wxTextCtrl* mLogWindow;
     bool mShowView;
     std::unique_ptr<ModelSettings> mModelSettings;
-    // The manual model and view join here with manual control.
+    std::unique_ptr<ManualModel> mManualModel;
+    // A child window; null while manual control does not run or views are off.
+    ManualView* mManualView;
     std::unique_ptr<EvoModel> mEvoModel;
     // A child window: wx destroys it with the frame; null while views are off.
     EvoView* mEvoView;
-    // The server model joins here.
+    std::unique_ptr<ServerModel> mServerModel;
+    KeyboardJoystick mKeyboardJoystick;
+    ManualModel::JoystickMaker mJoystickMaker;
+    unsigned short mServerPort;
     wxString mOutputDirectory;
     // The batch list and the batch log, kept by batch mode rather than by the
     // window, so that the headless runner runs batches the same way.

@@ -15,6 +15,7 @@
 #include <wx/string.h>
 
 #include "app/batchmode.h"
+#include "app/servermodel.h"
 #include "headless/headlessrunner.h"
 #include "utils/filenames.h"
 
@@ -26,6 +27,7 @@ const char* const kUsage =
     "  moravel-batch [--quiet] [--pause SECONDS] FILE.ibatch\n"
     "  moravel-batch [--quiet] FILE.iconf [--output DIR]\n"
     "  moravel-batch [--quiet] --resume DIR\n"
+    "  moravel-batch --serve [--port PORT] [--allow-other-hosts] FILE.iconf\n"
     "  moravel-batch --help\n"
     "\n"
     "Runs Moravel evolutions without a window or display.\n"
@@ -53,6 +55,15 @@ const char* const kUsage =
     "  --pause SECONDS  Wait before each batch experiment (default 5, as the window\n"
     "                   does).\n"
     "  --output DIR     Output directory of a single settings file.\n"
+    "  --serve          Serve the link of FILE.iconf (its robot's link, say a serial\n"
+    "                   port) to another Moravel that uses the TCP/IP link, as\n"
+    "                   Control > Server > Start does in the window, until Ctrl-C\n"
+    "                   or SIGTERM (exit status 0). Nothing is evolved here.\n"
+    "  --port PORT      The server's port (default 3500, the TCP/IP link's; 0 picks\n"
+    "                   a free one, which the status line \"Listening on port N\"\n"
+    "                   names).\n"
+    "  --allow-other-hosts  Let other machines connect to the server; without it\n"
+    "                   only this machine may.\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
     "                   individual); error lines, fatal errors, questions, progress\n"
     "                   and summary lines are still written.\n"
@@ -149,6 +160,9 @@ int main(int argc, char** argv)
     bool haveResume = false;
     bool quiet = false;
     double pauseSeconds = BatchMode::DEFAULT_PAUSE_MS / 1000.0;
+    bool serve = false;
+    bool allowOtherHosts = false;
+    long port = ServerModel::DEFAULT_PORT;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -160,6 +174,20 @@ int main(int argc, char** argv)
         if (arg == "--quiet" || arg == "-q")
         {
             quiet = true;
+            continue;
+        }
+        if (arg == "--serve" || arg == "--allow-other-hosts")
+        {
+            (arg == "--serve" ? serve : allowOtherHosts) = true;
+            continue;
+        }
+        if (arg == "--port")
+        {
+            char* end = nullptr;
+            const std::string value = i + 1 < argc ? argv[++i] : "";
+            port = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port < 0 || port > 65535)
+                return UsageError("--port needs a port number from 0 to 65535, not \"" + value + "\"");
             continue;
         }
         if (arg == "--output" || arg == "--pause" || arg == "--resume")
@@ -206,6 +234,10 @@ int main(int argc, char** argv)
                                   std::string(ShowControlCharacters(wxString::FromUTF8(name->c_str())).utf8_str()) +
                                   "\" holds a control character");
     const bool settings = !haveResume && IsSettingsFile(file);
+    if (serve && (!settings || haveOutput))
+        return UsageError("--serve takes one settings file and no --output");
+    if (!serve && (allowOtherHosts || port != ServerModel::DEFAULT_PORT))
+        return UsageError("--port and --allow-other-hosts apply to --serve only");
     if (haveOutput && !settings)
         return UsageError("--output applies to a settings file only; a batch names its own directories");
     if (haveOutput && output.empty())
@@ -233,6 +265,8 @@ int main(int argc, char** argv)
         const wxString path = wxString::FromUTF8(file.c_str());
         if (haveResume)
             status = runner.ResumeRun(wxString::FromUTF8(resume.c_str()));
+        else if (serve)
+            status = runner.Serve(path, (unsigned short)port, allowOtherHosts);
         else if (settings)
             status = runner.RunSettings(path, wxString::FromUTF8(output.c_str()));
         else

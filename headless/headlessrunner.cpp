@@ -15,6 +15,7 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "app/runresume.h"
+#include "app/servermodel.h"
 #include "app/settingsfile.h"
 #include "utils/filenames.h"
 #include "utils/prompt.h"
@@ -200,6 +201,31 @@ int HeadlessRunner::RunToEnd(const wxString& settingsPath, const wxString& direc
     if (mInterrupted)
         return EXIT_INTERRUPTED;
     return RunFailed(directory) ? EXIT_FAILED : EXIT_ALL_DONE;
+}
+
+int HeadlessRunner::Serve(const wxString& settingsPath, unsigned short port, bool allowOtherHosts)
+{
+    if (!LoadSettingsFile(settingsPath))
+        return wxFileExists(settingsPath) ? EXIT_FAILED : EXIT_BAD_INPUT;
+    ServerModel::SetAllowOtherHosts(allowOtherHosts);
+    ServerModel server(mModelSettings.get());
+    server.SetPort(port);
+    const signed char code = server.Start();
+    if (code != 0)
+    {
+        StatusLineErr("Couldn't launch server.", code);
+        return EXIT_FAILED;
+    }
+    StatusLine("Server thread started.");
+    mWriter.WriteLine("moravel-batch: serving the link of" + QuotedPath(settingsPath) +
+                      " until Ctrl-C (or SIGTERM).");
+    // The server works on its own thread; this one only waits for the end.
+    while (!mStopRequested.load())
+        wxMilliSleep(kPollMs);
+    mStopRequested = false;
+    server.Stop();
+    StatusLine("Stopped server.");
+    return EXIT_ALL_DONE;
 }
 
 void HeadlessRunner::WaitForRuns()

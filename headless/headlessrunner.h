@@ -63,6 +63,11 @@ public:
     // RunResume): EXIT_BAD_INPUT when the folder holds no run to continue,
     // EXIT_ALL_DONE at once when the run had already finished.
     int ResumeRun(const wxString& runDirectory);
+    // Loads the settings file and serves its link to remote clients (the
+    // TCP/IP link of another instance) on `port` until a stop is requested;
+    // only this machine may connect unless `allowOtherHosts`. 0 once
+    // stopped; EXIT_FAILED when it cannot listen.
+    int Serve(const wxString& settingsPath, unsigned short port, bool allowOtherHosts);
 
     // Asks the running work to stop: the running evolution ends cleanly and
     // nothing further starts. Safe from a signal handler and any thread.

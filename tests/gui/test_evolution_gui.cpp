@@ -489,6 +489,28 @@ TEST_F(EvolutionGuiTest, StopDuringARunEndsItAndReturnsToNormal)
     EXPECT_TRUE(LogFrom("-- after the stop --").Contains("Evolution isn't running or paused.\n")) << LogText();
 }
 
+TEST_F(EvolutionGuiTest, ManualControlAndTheServerAreRefusedDuringARun)
+{
+    SelectDummyRobotAndExperiment();
+    ShortRunSettings(3, 6);
+    Choose(ID_MENU_EVOLUTION_RUN);
+    ASSERT_TRUE(WaitForLog("Individual 1\n", 30000)) << LogText();
+    // The Control menu is off while the run uses the robot's link ...
+    EXPECT_FALSE(PostMenuCommand(mController, ID_MENU_CONTROL_SERVER_START));
+    EXPECT_FALSE(PostMenuCommand(mController, ID_MENU_CONTROL_MANUAL_START));
+    // ... and a command that arrives all the same is refused.
+    for (int id : {ID_MENU_CONTROL_SERVER_START, ID_MENU_CONTROL_MANUAL_START})
+        wxQueueEvent(mController, new wxCommandEvent(wxEVT_MENU, id));
+    ASSERT_TRUE(HandleQueuedEvents());
+    EXPECT_TRUE(LogText().Contains("Evolution is running, can't start server.")) << LogText();
+    EXPECT_TRUE(LogText().Contains("Evolution is running, can't start manual control.")) << LogText();
+    EXPECT_EQ(nullptr, mController->GetServerModel());
+    EXPECT_EQ(nullptr, mController->GetManualModel());
+    EXPECT_EQ(MENU_MODE_EVOLUTION, mController->GetMenuMode());
+    ASSERT_TRUE(PostMenuCommand(mController, ID_MENU_EVOLUTION_STOP));
+    ASSERT_TRUE(WaitForLog("Stopped evolution.\n", 10000)) << LogText();
+}
+
 TEST_F(EvolutionGuiTest, StopWithNothingRunningLeavesEvolutionMode)
 {
     // The window is left in evolution mode by a Run whose worker could not
