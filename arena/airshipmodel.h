@@ -68,6 +68,10 @@ public:
     uint8_t BatteryByte() const;
     uint8_t BumperByte() const { return mBumped ? 1 : 0; }
 
+    // The propeller commands in effect.
+    int GetFront() const { return mFront; }
+    int GetYaw() const { return mYaw; }
+    int GetVertical() const { return mVertical; }
     const Pose& GetPose() const { return mPose; }
     double GetSpeed() const { return mSpeed; }
     double GetAltitude() const { return mAltitude; }

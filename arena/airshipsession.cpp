@@ -33,6 +33,16 @@ uint16_t GetLE16(const std::vector<uint8_t>& bytes, size_t at)
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
+// One of the refusals still to come, if any.
+bool TakeRefusal(std::atomic<int>& count)
+{
+    int left = count.load();
+    while (left > 0 && !count.compare_exchange_weak(left, left - 1))
+    {
+    }
+    return left > 0;
+}
+
 // A propeller command from a neuron's activation, as the airship's
 // experiment computes it from the network output activation / 255.
 int PropellerCommand(snnUint8 activation)
@@ -234,10 +244,8 @@ void AirshipSession::SetMotors(const BoardPacket& packet, std::string& out)
 
 void AirshipSession::SetGenome(const BoardPacket& packet, std::string& out)
 {
-    if (mRefuseGenomes > 0 || packet.payload.size() != SNN_GENOME_BUFFER_SIZE)
+    if (TakeRefusal(mRefuseGenomes) || packet.payload.size() != SNN_GENOME_BUFFER_SIZE)
     {
-        if (mRefuseGenomes > 0)
-            --mRefuseGenomes;
         out += Reply(EMBEDDED_GENOME, {REFUSED});
         return;
     }
@@ -251,10 +259,8 @@ void AirshipSession::SetGenome(const BoardPacket& packet, std::string& out)
 
 void AirshipSession::StartEpoch(const BoardPacket& packet, std::string& out)
 {
-    if (mRefuseEpochs > 0 || !mNetworkLoaded)
+    if (TakeRefusal(mRefuseEpochs) || !mNetworkLoaded)
     {
-        if (mRefuseEpochs > 0)
-            --mRefuseEpochs;
         out += Reply(EMBEDDED_EPOCH, {REFUSED});
         return;
     }

@@ -1,6 +1,7 @@
 #ifndef MORAVEL_ARENA_AIRSHIPSESSION_H
 #define MORAVEL_ARENA_AIRSHIPSESSION_H
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -70,6 +71,7 @@ public:
 
     // Fault injection for tests of the workbench's retries: the next
     // `genomes` uploads and `epochs` epoch starts are refused (xx 01 01).
+    // May be called while the line is served.
     void RefuseNext(int genomes, int epochs);
 
     AirshipModel& Model() { return mModel; }
@@ -123,8 +125,8 @@ private:
     double mPowerRange = 1.0;
     int mVertical = 0;
     long mReadings = 0;
-    int mRefuseGenomes = 0;
-    int mRefuseEpochs = 0;
+    std::atomic<int> mRefuseGenomes{0};
+    std::atomic<int> mRefuseEpochs{0};
     SnnState mNetwork;
     bool mNetworkLoaded = false;
     Epoch mEpoch;

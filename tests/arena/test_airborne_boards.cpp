@@ -28,21 +28,6 @@ const double STEP = 0.1;
 using AirshipBoard = AirborneBoard<AirshipSession>;
 using FlyerBoard = AirborneBoard<FlyerSession>;
 
-// A genome of the given weight bytes, four genes each (least significant first).
-std::unique_ptr<Genome> GenomeOfWeights(const std::vector<unsigned char>& weights)
-{
-    unsigned char* dna = new unsigned char[PicSigmNNFactory::GENOME_LENGTH];
-    for (unsigned i = 0; i < PicSigmNNFactory::GENOME_LENGTH; ++i)
-        dna[i] = (unsigned char)((weights[i / 4] >> (i % 4)) & 1);
-    return std::make_unique<Genome>(PicSigmNNFactory::GENOME_LENGTH, dna, 0, 0);
-}
-
-// Neuron 0 (forward) driven hard by every camera value, so that the
-// airship flies; neuron 1 (yaw) of mixed weights, so that it turns by what
-// it sees. Weights: from neurons 0 and 1, sensors 0 ... 5, bias (bit 3 = minus).
-const std::vector<unsigned char> FLYING_WEIGHTS = {0x0A, 0x01, 7, 7, 7, 7, 7, 7, 0x08,
-                                                   0x03, 0x0D, 0x05, 0x0B, 0x02, 0x09, 0x04, 0x0E, 0x06};
-
 class AirshipBoardTest : public ::testing::TestWithParam<bool>
 {
 protected:
