@@ -259,7 +259,11 @@ void AirshipSession::SetGenome(const BoardPacket& packet, std::string& out)
 
 void AirshipSession::StartEpoch(const BoardPacket& packet, std::string& out)
 {
-    if (TakeRefusal(mRefuseEpochs) || !mNetworkLoaded)
+    const uint16_t cycles = GetLE16(packet.payload, 0);
+    const uint16_t cycleMs = GetLE16(packet.payload, 2);
+    const double cycleSeconds = cycleMs > 0 ? cycleMs / 1000.0 : mStep;
+    // A longer epoch would hold the board (and in lockstep mode the program) for hours.
+    if (TakeRefusal(mRefuseEpochs) || !mNetworkLoaded || cycles * cycleSeconds > MAX_EPOCH_SECONDS)
     {
         out += Reply(EMBEDDED_EPOCH, {REFUSED});
         return;
@@ -267,9 +271,8 @@ void AirshipSession::StartEpoch(const BoardPacket& packet, std::string& out)
     out += Reply(EMBEDDED_EPOCH);
     mEpoch = Epoch();
     mEpoch.running = true;
-    mEpoch.cycles = GetLE16(packet.payload, 0);
-    const uint16_t cycleMs = GetLE16(packet.payload, 2);
-    mEpoch.cycleSeconds = cycleMs > 0 ? cycleMs / 1000.0 : mStep;
+    mEpoch.cycles = cycles;
+    mEpoch.cycleSeconds = cycleSeconds;
     mEpoch.due = mNow;
     BeginEpochCycle(out);
 }

@@ -26,7 +26,8 @@
 //   AA 12 g0 .. g17    the network's 18 weight bytes        -> AA 00 (another size:
 //                                                               AA 01 01)
 //   A0 04 c0 c1 t0 t1  an embedded epoch of c cycles of
-//                      t ms (no network: A0 01 01)          -> A0 00, then
+//                      t ms (no network, or longer than
+//                      MAX_EPOCH_SECONDS: A0 01 01)         -> A0 00, then
 //                                                               A0 04 k0 k1 f0 f1
 //   EE EE              back to the start; FF FF end of the connection
 //
@@ -55,6 +56,8 @@ public:
     static constexpr size_t MAX_QUEUED = 64;
     static constexpr uint8_t NUM_SMALL = 8;
     static constexpr uint8_t NUM_LARGE = 50;
+    // The longest embedded epoch the board runs (cycles x cycle time, s).
+    static constexpr double MAX_EPOCH_SECONDS = 600.0;
 
     AirshipSession(const World& world, uint32_t seed, bool simulated, ArenaTiming timing, double stepSeconds,
                    long failAfter = 0);
