@@ -75,10 +75,13 @@ protected:
         ChildProcess arena({MORAVEL_ARENA_EXE, boardOption, link, "--mode", "lockstep"}, mTemp.Path(),
                            mTemp.File("arena.out"), mTemp.File("arena.err"));
         ASSERT_TRUE(arena.Started());
-        for (int i = 0; i < 500 && TempDir::Read(mTemp.File("arena.out")).find("linked as") == std::string::npos; ++i)
+        auto linked = [this] {
+            return wxFileExists(mTemp.File("arena.out")) &&
+                   TempDir::Read(mTemp.File("arena.out")).find("linked as") != std::string::npos;
+        };
+        for (int i = 0; i < 500 && !linked(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_NE(std::string::npos, TempDir::Read(mTemp.File("arena.out")).find("linked as"))
-            << TempDir::Read(mTemp.File("arena.err"));
+        ASSERT_TRUE(linked()) << TempDir::Read(mTemp.File("arena.err"));
 
         ChildProcess batch({MORAVEL_BATCH_EXE, "--quiet", "short.iconf", "--output", "out"}, mTemp.Path(),
                            mTemp.File("batch.out"), mTemp.File("batch.err"));
