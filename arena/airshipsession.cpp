@@ -22,17 +22,6 @@ std::string Reply(uint8_t code, const std::vector<uint8_t>& payload = {})
     return BoardPacketReader::Build(code, payload);
 }
 
-void PutLE16(std::vector<uint8_t>& bytes, uint16_t value)
-{
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-uint16_t GetLE16(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // One of the refusals still to come, if any.
 bool TakeRefusal(std::atomic<int>& count)
 {
