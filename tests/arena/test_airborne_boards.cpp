@@ -258,3 +258,35 @@ TEST(FlyerBoardTest, TheFlyerCirclesAtConstantSpeed)
         EXPECT_NEAR(0.0, (a.position - centre).Dot(Vec2::FromAngle(a.heading)), 1e-6);
     }
 }
+
+// In real time the room follows the clock, and an epoch ends when its
+// cycles' time has passed.
+TEST(AirshipRealTimeTest, TheRoomAndTheEpochFollowTheClock)
+{
+    World world;
+    std::string error;
+    ASSERT_EQ(0, WorldLoader::Parse(AirborneRoom(), "room.world", world, error)) << error;
+    AirshipSession board(world, SEED, true, TIMING_REALTIME, STEP);
+    std::string out;
+    board.Feed("\x31\x03\x7F\x00\x00", 5, out);
+    EXPECT_EQ(std::string("\x31\x00", 2), out);
+    EXPECT_EQ(0.0, board.Model().GetSpeed()) << "no time has passed";
+    board.AdvanceTo(1.0);
+    EXPECT_GT(board.Model().GetSpeed(), 0.0);
+
+    std::string genome("\xAA\x12", 2);
+    for (unsigned char w : FLYING_WEIGHTS)
+        genome += (char)w;
+    out.clear();
+    board.Feed(genome.data(), genome.size(), out);
+    board.Feed("\xA0\x04\x0A\x00\x64\x00", 6, out); // 10 cycles of 100 ms
+    EXPECT_EQ(std::string("\xAA\x00\xA0\x00", 4), out);
+    EXPECT_TRUE(board.HasTimedWork());
+    out.clear();
+    board.Poll(1.55, out);
+    EXPECT_EQ("", out) << "half the epoch";
+    board.Poll(2.05, out);
+    ASSERT_EQ(6u, out.size());
+    EXPECT_EQ(std::string("\xA0\x04\x0A\x00", 4), out.substr(0, 4));
+    EXPECT_FALSE(board.HasTimedWork());
+}

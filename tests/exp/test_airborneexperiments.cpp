@@ -18,6 +18,7 @@
 #include "robot/skyla2.h"
 #include "support/airborneboard.h"
 #include "support/capturestatus.h"
+#include "support/roundtrip.h"
 #include "utils/logger.h"
 
 namespace
@@ -228,4 +229,22 @@ TEST(GlidraExperimentTest, RefusesAnotherRobot)
     Skyla2Experiment skyla;
     skyla.SetRobot(&dummy);
     EXPECT_EQ(Skyla2Experiment::ERR_NOT_SKYLA2, skyla.InitRobot());
+}
+
+// Neither experiment has settings: each is an empty element of its own name.
+TEST(AirborneExperimentSettings, EachIsAnEmptyElementOfItsName)
+{
+    Skyla2Experiment skyla;
+    GlidraExperiment glidra;
+    for (XMLSerializable* experiment : std::vector<XMLSerializable*>{&skyla, &glidra})
+    {
+        const std::string text = SaveToText(*experiment);
+        const std::string name(experiment->GetXMLName().utf8_str());
+        EXPECT_NE(std::string::npos, text.find("<" + name + ">")) << text;
+        EXPECT_EQ(std::string::npos, text.find('=')) << "no attributes: " << text;
+    }
+    EXPECT_EQ("experiment-skyla2", skyla.GetXMLName());
+    EXPECT_EQ("experiment-glidra", glidra.GetXMLName());
+    EXPECT_EQ("Vision-based navigation with SkylaII", skyla.GetDesc());
+    EXPECT_EQ("Vision-based navigation with Glidra", glidra.GetDesc());
 }
