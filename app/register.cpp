@@ -7,6 +7,7 @@
 #include "comm/webots.h"
 #include "exp/dummyexperiment.h"
 #include "exp/experimentfactory.h"
+#include "exp/glidraexperiment.h"
 #include "exp/kheperaegomotionexperiment.h"
 #include "exp/kheperaexperiment.h"
 #include "exp/kheperaobstacleavoidexperiment.h"
@@ -15,6 +16,7 @@
 #include "exp/kheperavisionpicexperiment.h"
 #include "exp/koalaexperiment.h"
 #include "exp/mirabelexperiment.h"
+#include "exp/skyla2experiment.h"
 #include "exp/timeseriesexperiment.h"
 #include "robot/dummy.h"
 #include "robot/glidra.h"
@@ -102,8 +104,10 @@ void Register::RegisterExperiments()
     RegisterOnce(engine, DualID(EXPERIMENT_ID_KHEPERAOBSTACLEAVOID, ROBOT_ID_KHEPERA),
                  &NewObject<Experiment, KheperaObstacleAvoidExperiment>, KheperaObstacleAvoidExperiment::ItemDesc,
                  KheperaObstacleAvoidExperiment::GetStaticXMLType());
-    //   (EXPERIMENT_ID_SKYLA2,               ROBOT_ID_SKYLA2)  Skyla2Experiment
-    //   (EXPERIMENT_ID_GLIDRA,               ROBOT_ID_GLIDRA)  GlidraExperiment
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_SKYLA2, ROBOT_ID_SKYLA2), &NewObject<Experiment, Skyla2Experiment>,
+                 Skyla2Experiment::ItemDesc, Skyla2Experiment::GetStaticXMLType());
+    RegisterOnce(engine, DualID(EXPERIMENT_ID_GLIDRA, ROBOT_ID_GLIDRA), &NewObject<Experiment, GlidraExperiment>,
+                 GlidraExperiment::ItemDesc, GlidraExperiment::GetStaticXMLType());
     RegisterOnce(engine, DualID(EXPERIMENT_ID_MIRABEL, ROBOT_ID_MIRABEL), &NewObject<Experiment, MirabelExperiment>,
                  MirabelExperiment::ItemDesc, MirabelExperiment::GetStaticXMLType());
     RegisterOnce(engine, DualID(EXPERIMENT_ID_TIMESERIES, ROBOT_ID_DUMMY), &NewObject<Experiment, TimeSeriesExperiment>,

@@ -57,7 +57,8 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
         }
         const bool takesValue = arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" ||
                                 arg == "--step" || arg == "--link" || arg == "--board-link" ||
-                                arg == "--board-port" || arg == "--motor-scale";
+                                arg == "--board-port" || arg == "--motor-scale" || arg == "--skyla2" ||
+                                arg == "--skyla2-sim" || arg == "--glidra" || arg == "--battery-fail-after";
         if (!takesValue)
         {
             error = "moravel-arena - Unknown option \"" + arg + "\".";
@@ -141,6 +142,28 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             options.lines.push_back(
                 RobotLine{LINE_SOCKET, "", PROTOCOL_BOARD, static_cast<unsigned short>(number)});
         }
+        else if (arg == "--skyla2" || arg == "--skyla2-sim" || arg == "--glidra")
+        {
+            if (options.airborne != AIRBORNE_NONE)
+            {
+                error = "moravel-arena - Give only one of --skyla2, --skyla2-sim and --glidra.";
+                return 1;
+            }
+            options.airborne = arg == "--glidra"       ? AIRBORNE_GLIDRA
+                               : arg == "--skyla2-sim" ? AIRBORNE_SKYLA2_SIMULATED
+                                                       : AIRBORNE_SKYLA2;
+            options.airborneLink = value;
+        }
+        else if (arg == "--battery-fail-after")
+        {
+            if (!ParseUnsigned(value, 1000000000, number))
+            {
+                error = "moravel-arena - --battery-fail-after \"" + value +
+                        "\" must be a whole number of readings (0 for never).";
+                return 1;
+            }
+            options.batteryFailAfter = static_cast<long>(number);
+        }
         else if (arg == "--motor-scale")
         {
             if (!ParseUnsigned(value, 127, number) || number == 0)
@@ -214,6 +237,13 @@ std::string ArenaHelpText()
         "  --motor-scale N        the board's embedded network: wheel command for a\n"
         "                         full output swing, 1 to 127 (default 12, as the\n"
         "                         experiment's motor_scale)\n"
+        "  --skyla2 PATH          play the SkylaII airship's board instead (see below)\n"
+        "                         on a terminal linked at PATH (\"\" for no link)\n"
+        "  --skyla2-sim PATH      the same as a simulated SkylaII (it acknowledges\n"
+        "                         every command: answer No to \"the real SkylaII?\")\n"
+        "  --glidra PATH          play the Glidra flyer's board instead (see below)\n"
+        "  --battery-fail-after N the airship's battery fails after N sensor\n"
+        "                         readings: later ones get no reply (default 0: never)\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"
@@ -242,6 +272,29 @@ std::string ArenaHelpText()
         "  left + right speeds); EE EE back to the start; FF FF end of the connection.\n"
         "  In lockstep mode the world steps once per 30 packet and once per cycle of\n"
         "  an epoch, which then runs at once.\n"
+        "\n"
+        "Flying robots (--skyla2, --skyla2-sim, --glidra; the world defaults to the\n"
+        "shipped \"room\", 4 x 4 m with striped walls; --robot, --link and the\n"
+        "--board options do not apply). It prints \"moravel-arena: SkylaII board on\n"
+        "/dev/pts/N\" (or \"Glidra board\"); give that path, or PATH, to the Serial\n"
+        "Port link.\n"
+        "  SkylaII: an envelope of 25 cm radius floating in the room: the forward\n"
+        "  propeller sets its speed (full: 0.5 m/s, reached in about a second), the\n"
+        "  yaw propeller its turn (full: 90 degrees/s), the vertical one its climb;\n"
+        "  a wall stops it (bumper bit 0). Packets: 12 01 e exposure; 13 01 p power\n"
+        "  range; 21 00 sensors with 50 camera pixels over 120 degrees, 22 00 with 8\n"
+        "  values (six pixels over 120 degrees, then 0 0), each followed by bumpers,\n"
+        "  speed (10 mm/s units, signed), 0, yaw gyro (128 + degrees/s), altitude,\n"
+        "  battery, error 0; 31 03 f y v propellers; AA 12 g0..g17 the embedded\n"
+        "  sigmoid network's weights; A0 04 c0 c1 t0 t1 an embedded epoch: the board\n"
+        "  runs the network on its six values, steers with it and answers A0 00,\n"
+        "  then A0 04 k0 k1 f0 f1 (fitness: the sum of the positive speeds); an epoch\n"
+        "  of more than 10 minutes is refused (A0 01 01). Only the\n"
+        "  simulated SkylaII acknowledges 12, 13 and 31 (code 00).\n"
+        "  Glidra: circles the room's centre at 1 m/s; 15 01 b camera brightness,\n"
+        "  16 01 f camera flags (no replies); 33 03 m p d motor and servos, answered\n"
+        "  by 33 20 and 32 camera pixels over 60 degrees along its path.\n"
+        "  In lockstep mode they move one step per motor command (31, 33).\n"
         "\n";
     text += WorldFormatHelp();
     return text;

@@ -33,6 +33,17 @@ struct RobotLine
     unsigned short port = 0; // LINE_SOCKET: the port, 0 for a free one
 };
 
+// A board of a flying robot that the program plays instead of the arena's
+// wheeled robots: the airship's (as the real one or as the simulated one) or
+// the flyer's.
+enum AirborneBoard
+{
+    AIRBORNE_NONE = 0,
+    AIRBORNE_SKYLA2 = 1,
+    AIRBORNE_SKYLA2_SIMULATED = 2,
+    AIRBORNE_GLIDRA = 3
+};
+
 // The command line of moravel-arena.
 struct ArenaOptions
 {
@@ -47,6 +58,12 @@ struct ArenaOptions
     std::vector<RobotLine> lines;
     // The extension board's embedded network: wheel command for a full output swing.
     int motorScale = 12;
+    // --skyla2, --skyla2-sim, --glidra: the flying robot's board on a
+    // terminal linked at `airborneLink` (empty: no link).
+    AirborneBoard airborne = AIRBORNE_NONE;
+    std::string airborneLink;
+    // The airship's battery fails after this many sensor readings (0 never).
+    long batteryFailAfter = 0;
     bool help = false;
 };
 

@@ -36,6 +36,18 @@ const uint8_t RESET_POSITION = 0xEE;   // EE EE               (no reply)
 const uint8_t CONNECTION = 0xFF;       // FF 00 test          -> FF 00;  FF FF end (no reply)
 } // namespace boardcode
 
+// Two-byte numbers of a payload, low byte first.
+inline void PutLE16(std::vector<uint8_t>& bytes, uint16_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+inline uint16_t GetLE16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
 struct BoardPacket
 {
     uint8_t code = 0;

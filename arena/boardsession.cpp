@@ -33,17 +33,6 @@ std::string Reply(uint8_t command, const std::vector<uint8_t>& payload = {})
     return BoardPacketReader::Build(command, payload);
 }
 
-void PutLE16(std::vector<uint8_t>& bytes, uint16_t value)
-{
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-uint16_t GetLE16(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // The wheel command of a network output, as the embedded experiment computes it.
 long OutputToCommand(float output, int motorScale)
 {

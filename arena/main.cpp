@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "arena/airshipsession.h"
 #include "arena/arena.h"
 #include "arena/arenaoptions.h"
 #include "arena/boardsession.h"
 #include "arena/firmwaresession.h"
+#include "arena/flyersession.h"
 #include "arena/lineserver.h"
 #include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
@@ -39,6 +41,58 @@ void InstallSignals()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
 }
+// Plays the board of a flying robot on one terminal until a signal ends it.
+int ServeAirborne(const ArenaOptions& options)
+{
+    std::string error;
+    if (!options.lines.empty())
+    {
+        std::fprintf(stderr, "moravel-arena - --link and the --board options serve the wheeled robots; a flying "
+                             "robot's board (--skyla2, --skyla2-sim, --glidra) takes none of them.\n");
+        return 2;
+    }
+    const std::string worldPath =
+        ResolveWorldPath(options.world.empty() ? "room" : options.world, MORAVEL_ARENA_WORLD_DIR);
+    World world;
+    if (WorldLoader::LoadFile(worldPath, world, error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    world.BuildIndex();
+    const double step = options.stepMs / 1000.0;
+    std::unique_ptr<IRobotSession> session;
+    std::string name;
+    if (options.airborne == AIRBORNE_GLIDRA)
+    {
+        session = std::make_unique<FlyerSession>(world, options.seed, options.timing, step);
+        name = "Glidra";
+    }
+    else
+    {
+        session = std::make_unique<AirshipSession>(world, options.seed, options.airborne == AIRBORNE_SKYLA2_SIMULATED,
+                                                   options.timing, step, options.batteryFailAfter);
+        name = "SkylaII";
+    }
+    PtyServer server;
+    if (server.Open(error) != 0 ||
+        (!options.airborneLink.empty() && server.CreateLink(options.airborneLink, error) != 0))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    InstallSignals();
+    std::printf("moravel-arena: %s board on %s\n", name.c_str(), server.GetSlavePath().c_str());
+    if (!options.airborneLink.empty())
+        std::printf("moravel-arena: linked as %s\n", options.airborneLink.c_str());
+    std::fflush(stdout);
+    if (ServeLines({&server}, {session.get()}, nullptr, gStop, error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +109,8 @@ int main(int argc, char** argv)
         std::fputs(ArenaHelpText().c_str(), stdout);
         return 0;
     }
+    if (options.airborne != AIRBORNE_NONE)
+        return ServeAirborne(options);
 
     const std::string worldPath = ResolveWorldPath(options.world, MORAVEL_ARENA_WORLD_DIR);
     World world;

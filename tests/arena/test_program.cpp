@@ -254,3 +254,59 @@ INSTANTIATE_TEST_SUITE_P(
                                    "The extension board fits a Khepera only"},
                       BadStartCase{"BadMotorScale", {"--motor-scale", "0"}, 2, "Motor scale \"0\""}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });
+
+// --- the flying robots' boards ---
+
+TEST(ArenaProgramTest, TheAirshipsAndTheFlyersBoardsAnswerOnTheirTerminal)
+{
+    TempDir dir;
+    const std::string link = std::string(dir.File("airship").utf8_str());
+    {
+        ArenaProcess arena({"--skyla2", link, "--mode", "lockstep"});
+        EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: SkylaII board on /dev/pts/", "\n"));
+        EXPECT_EQ("moravel-arena: linked as " + link + "\n", arena.OutLine());
+        PtyClient terminal;
+        ASSERT_TRUE(terminal.Open(link));
+        // The real airship acknowledges no command; the 8 sensor values come
+        // as 8 + 9 bytes.
+        ASSERT_TRUE(terminal.Send(std::string("\x31\x03\x7F\x00\x00\x22\x00", 7)));
+        const std::string reply = terminal.ReadBytes(17);
+        ASSERT_EQ(17u, reply.size());
+        EXPECT_EQ(std::string("\x22\x0F", 2), reply.substr(0, 2));
+        EXPECT_GT(static_cast<signed char>(reply[2 + 8 + 1]), 0) << "one step ahead gives speed";
+        arena.Signal(SIGTERM);
+        EXPECT_EQ(0, arena.Wait());
+    }
+    const std::string flyerLink = std::string(dir.File("flyer").utf8_str());
+    ArenaProcess flyer({"--glidra", flyerLink, "--mode", "lockstep"});
+    EXPECT_TRUE(IsNumbered(flyer.OutLine(), "moravel-arena: Glidra board on /dev/pts/", "\n"));
+    EXPECT_EQ("moravel-arena: linked as " + flyerLink + "\n", flyer.OutLine());
+    PtyClient terminal;
+    ASSERT_TRUE(terminal.Open(flyerLink));
+    ASSERT_TRUE(terminal.Send(std::string("\x15\x01\x10\x16\x01\x01\x33\x03\x80\x23\x00", 11)));
+    const std::string camera = terminal.ReadBytes(34);
+    ASSERT_EQ(34u, camera.size());
+    EXPECT_EQ(std::string("\x33\x20", 2), camera.substr(0, 2));
+    flyer.Signal(SIGTERM);
+    EXPECT_EQ(0, flyer.Wait());
+}
+
+TEST(ArenaProgramTest, HelpDocumentsTheFlyingRobotsBoards)
+{
+    ArenaProcess arena({"--help"});
+    const std::string help = arena.ReadAll(false);
+    EXPECT_EQ(0, arena.Wait());
+    for (const char* part : {"--skyla2 PATH", "--skyla2-sim PATH", "--glidra PATH", "--battery-fail-after N",
+                             "AA 12 g0..g17", "33 03 m p d"})
+        EXPECT_NE(std::string::npos, help.find(part)) << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlyingRobots, ArenaProgramRefusal,
+    ::testing::Values(BadStartCase{"TwoFlyingBoards", {"--skyla2", "a", "--glidra", "b"}, 2,
+                                   "Give only one of --skyla2, --skyla2-sim and --glidra."},
+                      BadStartCase{"AFlyingBoardAndALink", {"--glidra", "", "--link", "/tmp/a"}, 2,
+                                   "a flying robot's board (--skyla2, --skyla2-sim, --glidra) takes none of them"},
+                      BadStartCase{"BadBatteryCount", {"--skyla2", "", "--battery-fail-after", "x"}, 2,
+                                   "--battery-fail-after \"x\""}),
+    [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });
