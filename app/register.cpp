@@ -1,5 +1,6 @@
 #include "app/register.h"
 
+#include "comm/bluetooth.h"
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
@@ -54,7 +55,8 @@ void Register::RegisterCommLinks()
     // In menu order:
     RegisterOnce(engine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>, SerialPort::ItemDesc,
                  SerialPort::GetShortXMLName());
-    //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
+    RegisterOnce(engine, COMMLINK_ID_BLUETOOTH, &NewObject<CommLink, Bluetooth>, Bluetooth::ItemDesc,
+                 Bluetooth::GetShortXMLName());
     RegisterOnce(engine, COMMLINK_ID_WEBOTS, &NewObject<CommLink, Webots>, Webots::ItemDesc,
                  Webots::GetShortXMLName());
     //   COMMLINK_ID_TCPIP      'TcpI'  TcpIp       "TCP/IP"       "commlink-tcpip"       (not yet part of the program)

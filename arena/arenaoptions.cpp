@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "arena/hcimodule.h"
 #include "arena/worldloader.h"
 
 namespace
@@ -48,7 +49,8 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             continue;
         }
         const bool takesValue =
-            arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" || arg == "--step" || arg == "--link";
+            arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" || arg == "--step" || arg == "--link" ||
+                                arg == "--hci" || arg == "--hci-address" || arg == "--hci-name";
         if (!takesValue)
         {
             error = "moravel-arena - Unknown option \"" + arg + "\".";
@@ -120,6 +122,34 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             }
             options.lines.push_back(RobotLine{LINE_PTY, value});
         }
+        else if (arg == "--hci")
+        {
+            if (value.empty())
+            {
+                error = "moravel-arena - --hci needs a path.";
+                return 1;
+            }
+            options.lines.push_back(RobotLine{LINE_HCI, value});
+        }
+        else if (arg == "--hci-address")
+        {
+            unsigned char address[HciModule::ADDRESS_SIZE];
+            if (!HciModule::ParseAddress(value, address))
+            {
+                error = "moravel-arena - Bluetooth address \"" + value + "\" must look like 00:2B:00:00:00:01.";
+                return 1;
+            }
+            options.hciAddress = value;
+        }
+        else if (arg == "--hci-name")
+        {
+            if (value.empty() || value.size() > 248)
+            {
+                error = "moravel-arena - --hci-name needs a name of 1 to 248 bytes.";
+                return 1;
+            }
+            options.hciName = value;
+        }
     }
     return 0;
 }
@@ -165,6 +195,13 @@ std::string ArenaHelpText()
         "                         give it once per robot, in the order of the\n"
         "                         robots (the start line's robot first, then the\n"
         "                         world's robot lines)\n"
+        "  --hci PATH             like --link, but the robot is reached through a\n"
+        "                         simulated Bluetooth module: the terminal speaks\n"
+        "                         HCI (for the workbench's Bluetooth link), and an\n"
+        "                         inquiry finds the robot's module\n"
+        "  --hci-address ADDRESS  the robot's module address the inquiry reports\n"
+        "                         (default 00:2B:00:00:00:01)\n"
+        "  --hci-name NAME        its name (default \"Khepera (simulated)\")\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"

@@ -8,12 +8,14 @@
 #include "arena/arenarobot.h"
 #include "arena/firmwaresession.h"
 
-// How one robot of the world is reached. Today each robot is served on a
-// pseudo-terminal, optionally with a symbolic link to it; further kinds
-// (a simulator socket) take their place beside LINE_PTY.
+// How one robot of the world is reached. Each robot is served on a
+// pseudo-terminal, optionally with a symbolic link to it: directly, or
+// through a simulated Bluetooth module (HCI) in front of it; further kinds
+// (a simulator socket) take their place beside these.
 enum RobotLineKind
 {
-    LINE_PTY = 0
+    LINE_PTY = 0,
+    LINE_HCI = 1
 };
 
 struct RobotLine
@@ -34,6 +36,9 @@ struct ArenaOptions
     // robot 0, then the world's robot lines). A robot without an entry gets
     // a terminal without a link.
     std::vector<RobotLine> lines;
+    // The robot's Bluetooth module that the HCI lines' inquiries find.
+    std::string hciAddress = "00:2B:00:00:00:01";
+    std::string hciName = "Khepera (simulated)";
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arena/arena.h"
+#include "arena/ilinesession.h"
 
 class LockstepGate;
 
@@ -41,7 +42,7 @@ enum ArenaTiming
 // robots, lockstep sessions share a LockstepGate: after D a session holds its
 // reply and the input after it (IsHeld) until the gate steps the world, and
 // Release then delivers them.
-class FirmwareSession
+class FirmwareSession : public ILineSession
 {
 public:
     static const size_t MAX_LINE = 128;
@@ -52,24 +53,24 @@ public:
                     LockstepGate* gate = nullptr);
 
     // Bytes as they arrive on the line; the replies are appended to `out`.
-    void Feed(const char* data, size_t length, std::string& out);
+    void Feed(const char* data, size_t length, std::string& out) override;
     // One command line without its end of line; the reply with "\r\n".
     std::string Execute(const std::string& line);
     // A new peer opened the line: a half-received line is dropped and, in
     // lockstep mode, the firmware restarts and so does the arena, so that
     // every connection sees the same run (in a world with several robots
     // only this robot goes back to its start: the others' runs go on).
-    void Reconnected();
+    void Reconnected() override;
     // The peer closed the line: a held reply is dropped.
-    void Disconnected();
+    void Disconnected() override;
     // Waiting for the world's step after D (shared gate only).
-    bool IsHeld() const { return mHeld; }
+    bool IsHeld() const override { return mHeld; }
     // The world has stepped: the held reply, then the replies of the input
     // that came after it.
-    void Release(std::string& out);
+    void Release(std::string& out) override;
     // Real-time mode: lets the world catch up with `seconds` of wall-clock
     // time since the session started (at most one second is caught up).
-    void AdvanceTo(double seconds);
+    void AdvanceTo(double seconds) override;
 
     ArenaTiming GetTiming() const { return mTiming; }
     double GetStep() const { return mStep; }

@@ -9,6 +9,7 @@
 #include "arena/arena.h"
 #include "arena/arenaoptions.h"
 #include "arena/firmwaresession.h"
+#include "arena/hcimodule.h"
 #include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
 #include "arena/worldloader.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv)
     // One terminal, one firmware session per robot.
     std::vector<std::unique_ptr<PtyServer>> servers;
     std::vector<std::unique_ptr<FirmwareSession>> sessions;
+    // A robot reached over Bluetooth answers through a module in front of it.
+    std::vector<std::unique_ptr<HciModule>> modules(robots);
+    HciModule::Identity identity;
+    HciModule::ParseAddress(options.hciAddress, identity.robotAddress);
+    identity.robotName = options.hciName;
     LockstepGate gate(*arena, options.stepMs / 1000.0);
     LockstepGate* shared = robots > 1 && options.timing == TIMING_LOCKSTEP ? &gate : nullptr;
     for (int i = 0; i < robots; ++i)
@@ -94,6 +100,8 @@ int main(int argc, char** argv)
         }
         sessions.push_back(
             std::make_unique<FirmwareSession>(*arena, options.timing, options.stepMs / 1000.0, i, shared));
+        if (i < static_cast<int>(options.lines.size()) && options.lines[i].kind == LINE_HCI)
+            modules[i] = std::make_unique<HciModule>(*sessions[i], identity);
     }
     for (int i = 0; i < robots; ++i)
     {
@@ -101,17 +109,21 @@ int main(int argc, char** argv)
         std::printf("moravel-arena: %s%s on %s\n", arena->GetRobot(i).GetBody().name.c_str(), number.c_str(),
                     servers[i]->GetSlavePath().c_str());
     }
+    for (int i = 0; i < robots; ++i)
+        if (modules[i])
+            std::printf("moravel-arena: %s behind a Bluetooth module, robot's module %s \"%s\"\n",
+                        arena->GetRobot(i).GetBody().name.c_str(), options.hciAddress.c_str(), options.hciName.c_str());
     for (const RobotLine& line : options.lines)
         if (!line.path.empty())
             std::printf("moravel-arena: linked as %s\n", line.path.c_str());
     std::fflush(stdout);
 
     std::vector<PtyServer*> serverList;
-    std::vector<FirmwareSession*> sessionList;
+    std::vector<ILineSession*> sessionList;
     for (int i = 0; i < robots; ++i)
     {
         serverList.push_back(servers[i].get());
-        sessionList.push_back(sessions[i].get());
+        sessionList.push_back(modules[i] ? static_cast<ILineSession*>(modules[i].get()) : sessions[i].get());
     }
     const signed char result = PtyServer::ServeAll(serverList, sessionList, shared, gStop, error);
     if (result != 0)

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "arena/firmwaresession.h"
+#include "arena/ilinesession.h"
 #include "arena/lockstepgate.h"
 
 namespace
@@ -152,7 +152,7 @@ void PtyServer::Deliver(const std::string& replies)
         tcflush(mMaster, TCOFLUSH); // peer gone or stuck: drop what it did not take
 }
 
-void PtyServer::Connected(FirmwareSession& session, LockstepGate* gate, int robot)
+void PtyServer::Connected(ILineSession& session, LockstepGate* gate, int robot)
 {
     if (mPeer)
         return;
@@ -163,7 +163,7 @@ void PtyServer::Connected(FirmwareSession& session, LockstepGate* gate, int robo
         gate->SetConnected(robot, true);
 }
 
-void PtyServer::Handle(short revents, FirmwareSession& session, LockstepGate* gate, int robot,
+void PtyServer::Handle(short revents, ILineSession& session, LockstepGate* gate, int robot,
                        std::vector<char>& buffer, std::string& replies)
 {
     if (revents == 0)
@@ -202,12 +202,12 @@ void PtyServer::Handle(short revents, FirmwareSession& session, LockstepGate* ga
     }
 }
 
-signed char PtyServer::Serve(FirmwareSession& session, const std::atomic<bool>& stop, std::string& error)
+signed char PtyServer::Serve(ILineSession& session, const std::atomic<bool>& stop, std::string& error)
 {
     return ServeAll({this}, {&session}, nullptr, stop, error);
 }
 
-signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
+signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const std::vector<ILineSession*>& sessions,
                                 LockstepGate* gate, const std::atomic<bool>& stop, std::string& error)
 {
     for (PtyServer* server : servers)

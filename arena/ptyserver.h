@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class FirmwareSession;
+class ILineSession;
 class LockstepGate;
 
 // The simulated robot's serial line: a pseudo-terminal whose slave side the
@@ -28,16 +28,17 @@ public:
     signed char CreateLink(const std::string& path, std::string& error);
     const std::string& GetSlavePath() const { return mSlavePath; }
 
-    // Answers the peer's commands through `session` until `stop` becomes true
+    // Answers the peer's commands through `session` (the robot's firmware,
+    // or a device in front of it) until `stop` becomes true
     // (checked at least every 100 ms). A peer that opens the slave after it
-    // had been closed is a fresh connection (FirmwareSession::Reconnected).
-    signed char Serve(FirmwareSession& session, const std::atomic<bool>& stop, std::string& error);
+    // had been closed is a fresh connection (ILineSession::Reconnected).
+    signed char Serve(ILineSession& session, const std::atomic<bool>& stop, std::string& error);
 
     // The same for several robots in one world: terminal i plays robot i
     // through sessions[i], all in one thread. In real-time mode the first
     // session keeps the world's clock; in lockstep mode with a `gate` the
     // world steps when every connected robot has sent its D.
-    static signed char ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
+    static signed char ServeAll(const std::vector<PtyServer*>& servers, const std::vector<ILineSession*>& sessions,
                                 LockstepGate* gate, const std::atomic<bool>& stop, std::string& error);
 
     // Number of fresh connections seen so far.
@@ -47,9 +48,9 @@ private:
     bool WriteAll(const std::string& data);
     void RemoveLink();
     // Handles what poll reported for this terminal.
-    void Handle(short revents, FirmwareSession& session, LockstepGate* gate, int robot, std::vector<char>& buffer,
+    void Handle(short revents, ILineSession& session, LockstepGate* gate, int robot, std::vector<char>& buffer,
                 std::string& replies);
-    void Connected(FirmwareSession& session, LockstepGate* gate, int robot);
+    void Connected(ILineSession& session, LockstepGate* gate, int robot);
     void Deliver(const std::string& replies);
 
     bool mPeer = false;

@@ -242,6 +242,15 @@ signed char SerialPort::ReceiveString(wxString& string)
     return 3;
 }
 
+long SerialPort::ReadSome(unsigned char* buffer, unsigned short length)
+{
+    if (!mConnected || !buffer)
+        return -1;
+    if (length == 0)
+        return 0;
+    return mDevice.Read(buffer, length);
+}
+
 void SerialPort::DiscardInput()
 {
     unsigned char byte;

@@ -60,6 +60,11 @@ public:
     signed char ReceiveBuffer(unsigned char* buffer, unsigned short length) override;
     signed char ReceiveString(wxString& string) override;
     signed char Synchronize() override;
+    // One read of at most `length` bytes within the read time-outs (about
+    // 100 ms when nothing comes), for links that frame packets of their own
+    // on the port: the number of bytes read, 0 when none came, -1 when the
+    // port is not connected or the device is gone. Writes no status line.
+    long ReadSome(unsigned char* buffer, unsigned short length);
     // Asks for the device (the serial devices of this machine, or any path)
     // and the baud rate; cancelling a question sets its default.
     void Configure() override;

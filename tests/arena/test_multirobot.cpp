@@ -31,7 +31,7 @@ public:
             return;
         mGate = std::make_unique<LockstepGate>(*mArena, 0.1);
         std::vector<PtyServer*> servers;
-        std::vector<FirmwareSession*> sessions;
+        std::vector<ILineSession*> sessions;
         for (int i = 0; i < mArena->GetRobotCount(); ++i)
         {
             mServers.push_back(std::make_unique<PtyServer>());
