@@ -159,7 +159,10 @@ void HciModule::Command(unsigned short opcode, const std::string& parameters, st
             out += Event(0x03, Bytes({STATUS_PAGE_TIMEOUT}) + Low(0) + asked + Bytes({0x01, 0x00}));
             return;
         }
+        // The robot's session starts with the radio connection (in lockstep
+        // mode the world restarts, so every connection sees the same run).
         mConnected = true;
+        mFirmware.Reconnected();
         // Link type ACL (01), no encryption.
         out += Event(0x03, Bytes({STATUS_OK}) + Low(HANDLE) + Address(mIdentity.robotAddress) + Bytes({0x01, 0x00}));
         return;
@@ -233,10 +236,10 @@ void HciModule::EndConnection()
 
 void HciModule::Reconnected()
 {
-    // A new host: the module starts afresh, and so does the robot.
+    // A new host: the module starts afresh; the robot's session begins
+    // with the next connection to it.
     mInput.clear();
-    mConnected = false;
-    mFirmware.Reconnected();
+    EndConnection();
 }
 
 void HciModule::Disconnected()

@@ -31,6 +31,9 @@
 //   06 04  Disconnect             command status; disconnection complete
 //   other  command complete, status 01 (unknown command)
 //
+// A new connection is a fresh connection for the firmware
+// (ILineSession::Reconnected: in lockstep mode the world restarts); a
+// disconnection, a reset or a new host ends the firmware's session.
 // ACL data on the open connection goes to the firmware; each packet is
 // reported with number of completed packets 04 13 05 01 hL hH 01 00 before
 // the firmware's answer comes back in ACL data packets (flags 2: first
