@@ -7,7 +7,14 @@
 # arena again. The run's files (evorun.log, generation*.log, best*.ind,
 # *.pop) go to the output directory.
 #
-# Usage: scripts/arena-example.sh [--seed N] [--world NAME] [--output DIR] [--build DIR]
+# With --bluetooth the same evolution runs over the Bluetooth link: the
+# arena puts a simulated Bluetooth module (HCI) on its terminal, linked at
+# /tmp/moravel-arena-khepera-bt, and moravel-batch runs
+# data/examples/obstacle-avoidance-bluetooth.iconf, whose robot's module
+# address is the one the arena's inquiry reports.
+#
+# Usage: scripts/arena-example.sh [--bluetooth] [--seed N] [--world NAME] [--output DIR] [--build DIR]
+#   --bluetooth   over the Bluetooth link instead of the serial port
 #   --seed N      seed of the arena's sensor noise (default 1)
 #   --world NAME  arena world: default, corridor, empty or a world file
 #   --output DIR  output directory (default ./obstacle-avoidance-run)
@@ -19,6 +26,9 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SETTINGS="$ROOT/data/examples/obstacle-avoidance.iconf"
 # The serial port of the settings file.
 LINK=/tmp/moravel-arena-khepera
+# How the arena serves that path: the robot's own line, or --hci for a
+# Bluetooth module in front of it.
+LINE_OPTION=--link
 SEED=1
 WORLD=default
 OUTPUT="$PWD/obstacle-avoidance-run"
@@ -30,7 +40,9 @@ while [ $# -gt 0 ]; do
     --world) WORLD="$2"; shift 2 ;;
     --output) OUTPUT="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --bluetooth) SETTINGS="$ROOT/data/examples/obstacle-avoidance-bluetooth.iconf"
+      LINK=/tmp/moravel-arena-khepera-bt; LINE_OPTION=--hci; shift ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "arena-example: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -53,7 +65,7 @@ elif [ -e "$LINK" ]; then
 fi
 
 ARENA_OUT="$(mktemp)"
-"$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --link "$LINK" > "$ARENA_OUT" &
+"$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" "$LINE_OPTION" "$LINK" > "$ARENA_OUT" &
 ARENA_PID=$!
 stop_arena() {
   if kill -0 "$ARENA_PID" 2> /dev/null; then
