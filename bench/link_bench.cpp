@@ -265,6 +265,20 @@ RunResult RunCycles(CommLink& link, double seconds, long fixedCycles)
     result.ok = true;
     return result;
 }
+// The rate of `run` beside the pseudo-terminal's; false when the run could
+// not connect.
+bool ReportBeside(const char* label, const RunResult& run, const RunResult& pty)
+{
+    if (!run.ok)
+    {
+        std::fprintf(stderr, "link_bench: %s couldn't connect to the arena\n", label);
+        return false;
+    }
+    const double rate = run.cycles / run.seconds;
+    std::printf("%s %8.0f cycles/s, %.2f x the pseudo-terminal (mean fitness per cycle %.3f)\n", label, rate,
+                rate / (pty.cycles / pty.seconds), run.fitness / run.cycles);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -348,19 +362,8 @@ int main(int argc, char** argv)
             bluetooth.SetCommPort(wxString::FromUTF8(btLink.c_str()));
             // The robot's module address that moravel-arena's inquiry reports.
             bluetooth.SetRobotAddress("00:2B:00:00:00:01");
-            const RunResult bt = RunCycles(bluetooth, seconds, fixedCycles);
-            if (!bt.ok)
-            {
-                std::fprintf(stderr, "link_bench: couldn't connect over Bluetooth to the arena\n");
+            if (!ReportBeside("Bluetooth link:  ", RunCycles(bluetooth, seconds, fixedCycles), pty))
                 status = 1;
-            }
-            else
-            {
-                const double rate = bt.cycles / bt.seconds;
-                std::printf("Bluetooth link:   %8.0f cycles/s, %.2f x the pseudo-terminal (mean fitness per cycle "
-                            "%.3f)\n",
-                            rate, rate / (pty.cycles / pty.seconds), bt.fitness / bt.cycles);
-            }
         }
         unlink(btLink.c_str());
     }
@@ -370,18 +373,8 @@ int main(int argc, char** argv)
         SimulatedArena simulated;
         if (!world.empty())
             simulated.SetWorld(wxString::FromUTF8(world.c_str()));
-        const RunResult in = RunCycles(simulated, seconds, fixedCycles);
-        if (!in.ok)
-        {
-            std::fprintf(stderr, "link_bench: couldn't connect to the simulated arena\n");
+        if (!ReportBeside("in-process arena:", RunCycles(simulated, seconds, fixedCycles), pty))
             status = 1;
-        }
-        else
-        {
-            const double rate = in.cycles / in.seconds;
-            std::printf("in-process arena: %8.0f cycles/s, %.1f x the pseudo-terminal (mean fitness per cycle %.3f)\n",
-                        rate, rate / (pty.cycles / pty.seconds), in.fitness / in.cycles);
-        }
     }
     if (sink.errors > 0)
         status = 1;

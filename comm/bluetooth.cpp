@@ -655,27 +655,9 @@ signed char Bluetooth::Synchronize()
 
 void Bluetooth::Configure()
 {
-    wxArrayString ports = SerialDevice::ListPorts();
-    const int other = (int)ports.size();
-    ports.Add("Other...");
-    int initial = ports.Index(mPort);
-    if (initial == wxNOT_FOUND)
-        initial = other;
-    const int choice = iGetSingleChoiceIndex("Please select the appropiate COM port.", CAPTION, ports, initial);
-    if (choice == other)
-    {
-        wxString path = mPort;
-        if (iGetTextFromUser("Please enter the path of the Bluetooth module's serial device (for example "
-                             "/dev/ttyUSB0).",
-                             CAPTION, path))
-        {
-            path.Trim(true).Trim(false);
-            if (!path.empty() && FindControlCharacter(path) == wxString::npos)
-                mPort = path;
-        }
-    }
-    else if (choice >= 0 && choice < other)
-        mPort = ports[choice];
+    SerialPort::AskForPort(CAPTION,
+                           "Please enter the path of the Bluetooth module's serial device (for example /dev/ttyUSB0).",
+                           true, mPort);
 
     wxArrayString rates;
     int rateInitial = 0;
@@ -722,26 +704,7 @@ void Bluetooth::Load(XMLElement* element, XMLLoader* loader)
     if (!element)
         return;
 
-    wxString port;
-    if (!element->ReadString("port", port))
-        XMLElement::ReportMissing(element, "port");
-    else if (port.empty())
-        StatusLine("Bluetooth - Empty value for attribute port, keeping" + QuotedPath(mPort) + ".");
-    else if (FindControlCharacter(port) != wxString::npos)
-        StatusLine("Bluetooth - The value" + QuotedPath(ShowControlCharacters(port)) +
-                   " for attribute port holds a control character, keeping" + QuotedPath(mPort) + ".");
-    else
-        mPort = port;
-
-    long value;
-    if (!element->ReadLong("baudrate", value))
-        XMLElement::ReportMissing(element, "baudrate");
-    else if (value <= 0 || value > 4000000 || !SerialDevice::IsSupportedBaudRate((unsigned int)value))
-        StatusLine(wxString::Format(
-            "Bluetooth - Invalid value %ld for attribute baudrate (a baud rate the serial port supports), keeping %u.",
-            value, mBaudRate));
-    else
-        mBaudRate = (unsigned int)value;
+    SerialPort::LoadPortAndBaudRate(element, "Bluetooth", mPort, mBaudRate);
 
     // Files written before the address was a setting have none: the
     // inquiry's device is then offered for confirmation.

@@ -88,6 +88,19 @@ public:
     // The line buffer of ReceiveString; a line holds at most one byte less.
     static const unsigned int LINE_BUFFER_SIZE = 512;
 
+    // Shared with links that talk to a device on a serial port of their own.
+    // The "port" and "baudrate" attributes of `element` into `port` and
+    // `baudRate`: a missing or unusable value keeps the current one and is
+    // reported, the line starting with `owner` ("SerialPort - ...").
+    static void LoadPortAndBaudRate(XMLElement* element, const wxString& owner, wxString& port,
+                                    unsigned int& baudRate);
+    // The port question: the serial devices of this machine, or "Other..."
+    // and a path typed in (`pathMessage` asks for it), preselecting `port`
+    // (`initialOther`: "Other..." when `port` is none of the devices). True
+    // with `port` set to the answer; false when the question or the path
+    // was cancelled, or the path is empty or holds a control character.
+    static bool AskForPort(const wxString& caption, const wxString& pathMessage, bool initialOther, wxString& port);
+
 private:
     // Reads and drops single bytes until a read brings none; a device that
     // never stops sending is given up on after a queue's worth of bytes.
