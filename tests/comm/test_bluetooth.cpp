@@ -302,6 +302,27 @@ TEST_F(BluetoothTest, ADisconnectionWhileWaitingForDataEndsTheReceive)
     EXPECT_TRUE(status.Has("Bluetooth - The robot's module closed the connection."));
 }
 
+// A module pulled out (or a killed arena) while connected: the send and
+// every later exchange fail at once instead of waiting out their bounds.
+TEST_F(BluetoothTest, AModuleWhoseLineGoesAwayFailsTheExchangesAtOnce)
+{
+    waits.packetMs = 3000;
+    link.SetWaits(waits);
+    Connect();
+    if (HasFatalFailure())
+        return;
+    module.CloseOn(SentData("x"));
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(1, link.SendBuffer((const unsigned char*)"x", 1));
+    EXPECT_TRUE(status.Has("Bluetooth Send Buffer - Could not receive confirmation.")) << status.Dump();
+    unsigned char buffer[2];
+    EXPECT_NE(0, link.ReceiveBuffer(buffer, 2));
+    wxString line;
+    EXPECT_NE(0, link.ReceiveString(line));
+    EXPECT_LT(SecondsSince(start), 1.0) << "the lost line is noticed, not waited out";
+    EXPECT_EQ(0, link.Synchronize());
+}
+
 TEST_F(BluetoothTest, FailedConnectionStepsReportTheirStepAndCode)
 {
     struct Case
