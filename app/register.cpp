@@ -1,5 +1,6 @@
 #include "app/register.h"
 
+#include "comm/bluetooth.h"
 #include "comm/commlinkfactory.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
@@ -58,7 +59,8 @@ void Register::RegisterCommLinks()
     // In menu order:
     RegisterOnce(engine, COMMLINK_ID_SERIALPORT, &NewObject<CommLink, SerialPort>, SerialPort::ItemDesc,
                  SerialPort::GetShortXMLName());
-    //   COMMLINK_ID_BLUETOOTH  'BluT'  Bluetooth   "Bluetooth"    "commlink-bluetooth"   (not yet part of the program)
+    RegisterOnce(engine, COMMLINK_ID_BLUETOOTH, &NewObject<CommLink, Bluetooth>, Bluetooth::ItemDesc,
+                 Bluetooth::GetShortXMLName());
     RegisterOnce(engine, COMMLINK_ID_WEBOTS, &NewObject<CommLink, Webots>, Webots::ItemDesc,
                  Webots::GetShortXMLName());
     RegisterOnce(engine, COMMLINK_ID_TCPIP, &NewObject<CommLink, TcpIp>, TcpIp::ItemDesc, TcpIp::GetShortXMLName());

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "arena/hcimodule.h"
 #include "arena/worldloader.h"
 
 namespace
@@ -58,7 +59,8 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
         const bool takesValue = arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" ||
                                 arg == "--step" || arg == "--link" || arg == "--board-link" ||
                                 arg == "--board-port" || arg == "--motor-scale" || arg == "--skyla2" ||
-                                arg == "--skyla2-sim" || arg == "--glidra" || arg == "--battery-fail-after";
+                                arg == "--skyla2-sim" || arg == "--glidra" || arg == "--battery-fail-after" ||
+                                arg == "--hci" || arg == "--hci-address" || arg == "--hci-name";
         if (!takesValue)
         {
             error = "moravel-arena - Unknown option \"" + arg + "\".";
@@ -173,6 +175,34 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             }
             options.motorScale = static_cast<int>(number);
         }
+        else if (arg == "--hci")
+        {
+            if (value.empty())
+            {
+                error = "moravel-arena - --hci needs a path.";
+                return 1;
+            }
+            options.lines.push_back(RobotLine{LINE_HCI, value});
+        }
+        else if (arg == "--hci-address")
+        {
+            unsigned char address[HciModule::ADDRESS_SIZE];
+            if (!HciModule::ParseAddress(value, address))
+            {
+                error = "moravel-arena - Bluetooth address \"" + value + "\" must look like 00:2B:00:00:00:01.";
+                return 1;
+            }
+            options.hciAddress = value;
+        }
+        else if (arg == "--hci-name")
+        {
+            if (value.empty() || value.size() > 248)
+            {
+                error = "moravel-arena - --hci-name needs a name of 1 to 248 bytes.";
+                return 1;
+            }
+            options.hciName = value;
+        }
     }
     return 0;
 }
@@ -244,6 +274,13 @@ std::string ArenaHelpText()
         "  --glidra PATH          play the Glidra flyer's board instead (see below)\n"
         "  --battery-fail-after N the airship's battery fails after N sensor\n"
         "                         readings: later ones get no reply (default 0: never)\n"
+        "  --hci PATH             like --link, but the robot is reached through a\n"
+        "                         simulated Bluetooth module: the terminal speaks\n"
+        "                         HCI (for the workbench's Bluetooth link), and an\n"
+        "                         inquiry finds the robot's module\n"
+        "  --hci-address ADDRESS  the robot's module address the inquiry reports\n"
+        "                         (default 00:2B:00:00:00:01)\n"
+        "  --hci-name NAME        its name (default \"Khepera (simulated)\")\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"

@@ -9,12 +9,14 @@
 #include "arena/firmwaresession.h"
 
 // How one robot of the world is reached: on a pseudo-terminal, optionally
-// with a symbolic link to it, or on a TCP port of the loopback interface
-// (the simulator link's way).
+// with a symbolic link to it, directly or through a simulated Bluetooth
+// module (HCI) in front of the robot; or on a TCP port of the loopback
+// interface (the simulator link's way).
 enum RobotLineKind
 {
     LINE_PTY = 0,
-    LINE_SOCKET = 1
+    LINE_SOCKET = 1,
+    LINE_HCI = 2
 };
 
 // What the robot speaks on its line: the Khepera's (or Koala's) text
@@ -64,6 +66,9 @@ struct ArenaOptions
     std::string airborneLink;
     // The airship's battery fails after this many sensor readings (0 never).
     long batteryFailAfter = 0;
+    // The robot's Bluetooth module that the HCI lines' inquiries find.
+    std::string hciAddress = "00:2B:00:00:00:01";
+    std::string hciName = "Khepera (simulated)";
     bool help = false;
 };
 

@@ -13,6 +13,7 @@
 #include "arena/firmwaresession.h"
 #include "arena/flyersession.h"
 #include "arena/lineserver.h"
+#include "arena/hcimodule.h"
 #include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
 #include "arena/socketserver.h"
@@ -142,6 +143,11 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<IRobotLine>> lines;
     std::vector<std::unique_ptr<IRobotSession>> sessions;
     std::vector<std::string> where;
+    // A robot reached over Bluetooth answers through a module in front of it.
+    std::vector<std::unique_ptr<HciModule>> modules(robots);
+    HciModule::Identity identity;
+    HciModule::ParseAddress(options.hciAddress, identity.robotAddress);
+    identity.robotName = options.hciName;
     LockstepGate gate(*arena, options.stepMs / 1000.0);
     LockstepGate* shared = robots > 1 && options.timing == TIMING_LOCKSTEP ? &gate : nullptr;
     const double step = options.stepMs / 1000.0;
@@ -185,11 +191,17 @@ int main(int argc, char** argv)
                 std::make_unique<BoardSession>(*arena, options.timing, step, i, shared, options.motorScale));
         else
             sessions.push_back(std::make_unique<FirmwareSession>(*arena, options.timing, step, i, shared));
+        if (line.kind == LINE_HCI)
+            modules[i] = std::make_unique<HciModule>(*sessions[i], identity);
         std::printf("moravel-arena: %s%s on %s\n", name.c_str(), line.protocol == PROTOCOL_BOARD ? " board" : "",
                     where.back().c_str());
     }
+    for (int i = 0; i < robots; ++i)
+        if (modules[i])
+            std::printf("moravel-arena: %s behind a Bluetooth module, robot's module %s \"%s\"\n",
+                        arena->GetRobot(i).GetBody().name.c_str(), options.hciAddress.c_str(), options.hciName.c_str());
     for (const RobotLine& line : options.lines)
-        if (line.kind == LINE_PTY && !line.path.empty())
+        if (line.kind != LINE_SOCKET && !line.path.empty())
             std::printf("moravel-arena: linked as %s\n", line.path.c_str());
     std::fflush(stdout);
 
@@ -198,7 +210,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < robots; ++i)
     {
         lineList.push_back(lines[i].get());
-        sessionList.push_back(sessions[i].get());
+        sessionList.push_back(modules[i] ? static_cast<IRobotSession*>(modules[i].get()) : sessions[i].get());
     }
     const signed char result = ServeLines(lineList, sessionList, shared, gStop, error);
     if (result != 0)

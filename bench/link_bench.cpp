@@ -9,6 +9,8 @@
 //    context switches of both processes per cycle);
 //  - a real Khepera's limit at 115,200 bit/s for those bytes (8N2: 11 bits
 //    a byte), the reference the pseudo-terminal is compared with;
+//  - the Bluetooth link to moravel-arena's simulated Bluetooth module (--hci)
+//    in front of the same Khepera: HCI data packets, each confirmed;
 //  - the "Simulated arena" link with the same world and seed, in-process.
 // bench/link_bench.sh adds the system calls per cycle (counted by strace).
 //
@@ -29,6 +31,7 @@
 
 #include <wx/init.h>
 
+#include "comm/bluetooth.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
 #include "exp/kheperaexperiment.h"
@@ -79,11 +82,12 @@ public:
     long errors = 0;
 };
 
-// moravel-arena in lockstep mode in a child process, linked at `link`.
+// moravel-arena in lockstep mode in a child process, linked at `link`
+// (`lineOption` --hci: behind its simulated Bluetooth module).
 class ArenaProcess
 {
 public:
-    bool Start(const std::string& link, const std::string& world)
+    bool Start(const std::string& link, const std::string& world, const char* lineOption = "--link")
     {
         int out[2];
         if (pipe(out) != 0)
@@ -95,7 +99,7 @@ public:
         {
             dup2(out[1], 1);
             close(out[0]);
-            std::vector<std::string> args = {MORAVEL_ARENA_EXE, "--mode", "lockstep", "--seed", "1", "--link", link};
+            std::vector<std::string> args = {MORAVEL_ARENA_EXE, "--mode", "lockstep", "--seed", "1", lineOption, link};
             if (!world.empty())
             {
                 args.push_back("--world");
@@ -261,6 +265,20 @@ RunResult RunCycles(CommLink& link, double seconds, long fixedCycles)
     result.ok = true;
     return result;
 }
+// The rate of `run` beside the pseudo-terminal's; false when the run could
+// not connect.
+bool ReportBeside(const char* label, const RunResult& run, const RunResult& pty)
+{
+    if (!run.ok)
+    {
+        std::fprintf(stderr, "link_bench: %s couldn't connect to the arena\n", label);
+        return false;
+    }
+    const double rate = run.cycles / run.seconds;
+    std::printf("%s %8.0f cycles/s, %.2f x the pseudo-terminal (mean fitness per cycle %.3f)\n", label, rate,
+                rate / (pty.cycles / pty.seconds), run.fitness / run.cycles);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -329,24 +347,34 @@ int main(int argc, char** argv)
         }
     }
     unlink(link.c_str());
+    if (status == 0 && !ptyOnly)
+    {
+        const std::string btLink = dir + "/khepera-bt";
+        ArenaProcess arena;
+        if (!arena.Start(btLink, world, "--hci"))
+        {
+            std::fprintf(stderr, "link_bench: couldn't start %s --hci\n", MORAVEL_ARENA_EXE);
+            status = 1;
+        }
+        else
+        {
+            Bluetooth bluetooth;
+            bluetooth.SetCommPort(wxString::FromUTF8(btLink.c_str()));
+            // The robot's module address that moravel-arena's inquiry reports.
+            bluetooth.SetRobotAddress("00:2B:00:00:00:01");
+            if (!ReportBeside("Bluetooth link:  ", RunCycles(bluetooth, seconds, fixedCycles), pty))
+                status = 1;
+        }
+        unlink(btLink.c_str());
+    }
     rmdir(dir.c_str());
     if (status == 0 && !ptyOnly)
     {
         SimulatedArena simulated;
         if (!world.empty())
             simulated.SetWorld(wxString::FromUTF8(world.c_str()));
-        const RunResult in = RunCycles(simulated, seconds, fixedCycles);
-        if (!in.ok)
-        {
-            std::fprintf(stderr, "link_bench: couldn't connect to the simulated arena\n");
+        if (!ReportBeside("in-process arena:", RunCycles(simulated, seconds, fixedCycles), pty))
             status = 1;
-        }
-        else
-        {
-            const double rate = in.cycles / in.seconds;
-            std::printf("in-process arena: %8.0f cycles/s, %.1f x the pseudo-terminal (mean fitness per cycle %.3f)\n",
-                        rate, rate / (pty.cycles / pty.seconds), in.fitness / in.cycles);
-        }
     }
     if (sink.errors > 0)
         status = 1;

@@ -34,9 +34,9 @@ const long DISCARD_LIMIT = INPUT_QUEUE_SIZE;
 const unsigned int DIALOG_BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200, 230400};
 const unsigned int DEFAULT_BAUD_RATE = 57600;
 
-void ReportInvalid(const char* attribute, long value, const char* allowed, long kept)
+void ReportInvalid(const wxString& owner, const char* attribute, long value, const char* allowed, long kept)
 {
-    StatusLine(wxString::Format("SerialPort - Invalid value %ld for attribute %s (%s), keeping %ld.", value,
+    StatusLine(wxString::Format("%s - Invalid value %ld for attribute %s (%s), keeping %ld.", owner, value,
                                 attribute, allowed, kept));
 }
 } // namespace
@@ -264,6 +264,15 @@ signed char SerialPort::LoseDevice()
     return 1;
 }
 
+long SerialPort::ReadSome(unsigned char* buffer, unsigned short length)
+{
+    if (!mConnected || !buffer)
+        return -1;
+    if (length == 0)
+        return 0;
+    return mDevice.Read(buffer, length);
+}
+
 void SerialPort::DiscardInput()
 {
     unsigned char byte;
@@ -281,26 +290,36 @@ signed char SerialPort::Synchronize()
     return 0;
 }
 
-void SerialPort::Configure()
+bool SerialPort::AskForPort(const wxString& caption, const wxString& pathMessage, bool initialOther, wxString& port)
 {
     wxArrayString ports = SerialDevice::ListPorts();
     const int other = (int)ports.size();
     ports.Add("Other...");
-    int initial = ports.Index(mPort);
+    int initial = ports.Index(port);
     if (initial == wxNOT_FOUND)
-        initial = mPort.empty() ? 0 : other;
-    int choice = iGetSingleChoiceIndex("Please select the appropiate COM port.", CAPTION, ports, initial);
-    if (choice == other)
+        initial = initialOther ? other : 0;
+    const int choice = iGetSingleChoiceIndex("Please select the appropiate COM port.", caption, ports, initial);
+    if (choice >= 0 && choice < other)
     {
-        wxString path = mPort;
-        bool entered = iGetTextFromUser("Please enter the path of the serial device (for example /dev/ttyUSB0).",
-                                        CAPTION, path);
-        path.Trim(true).Trim(false);
-        mPort = entered && !path.empty() ? path : SerialDevice::DefaultPortName();
+        port = ports[choice];
+        return true;
     }
-    else if (choice >= 0 && choice < other)
-        mPort = ports[choice];
-    else
+    if (choice != other)
+        return false;
+    wxString path = port;
+    if (!iGetTextFromUser(pathMessage, caption, path))
+        return false;
+    path.Trim(true).Trim(false);
+    if (path.empty() || FindControlCharacter(path) != wxString::npos)
+        return false;
+    port = path;
+    return true;
+}
+
+void SerialPort::Configure()
+{
+    if (!AskForPort(CAPTION, "Please enter the path of the serial device (for example /dev/ttyUSB0).", !mPort.empty(),
+                    mPort))
         mPort = SerialDevice::DefaultPortName();
 
     wxArrayString rates;
@@ -329,50 +348,57 @@ XMLElement* SerialPort::SaveSelf()
     return element;
 }
 
-void SerialPort::Load(XMLElement* element, XMLLoader* loader)
+void SerialPort::LoadPortAndBaudRate(XMLElement* element, const wxString& owner, wxString& port,
+                                     unsigned int& baudRate)
 {
-    CommLink::Load(element, loader);
-    if (!element)
-        return;
-
-    wxString port;
-    if (!element->ReadString("port", port))
+    wxString text;
+    if (!element->ReadString("port", text))
         XMLElement::ReportMissing(element, "port");
-    else if (port.empty())
-        StatusLine("SerialPort - Empty value for attribute port, keeping" + QuotedPath(mPort) + ".");
-    else if (FindControlCharacter(port) != wxString::npos)
-        StatusLine("SerialPort - The value" + QuotedPath(ShowControlCharacters(port)) +
-                   " for attribute port holds a control character, keeping" + QuotedPath(mPort) + ".");
+    else if (text.empty())
+        StatusLine(owner + " - Empty value for attribute port, keeping" + QuotedPath(port) + ".");
+    else if (FindControlCharacter(text) != wxString::npos)
+        StatusLine(owner + " - The value" + QuotedPath(ShowControlCharacters(text)) +
+                   " for attribute port holds a control character, keeping" + QuotedPath(port) + ".");
     else
-        mPort = port;
+        port = text;
 
     // Numbers are read wide, so that 264 is not taken for its low byte 8.
     long value;
     if (!element->ReadLong("baudrate", value))
         XMLElement::ReportMissing(element, "baudrate");
     else if (value <= 0 || value > (long)UINT_MAX || !SerialDevice::IsSupportedBaudRate((unsigned int)value))
-        ReportInvalid("baudrate", value, "a baud rate the serial port supports", (long)mBaudRate);
+        ReportInvalid(owner, "baudrate", value, "a baud rate the serial port supports", (long)baudRate);
     else
-        mBaudRate = (unsigned int)value;
+        baudRate = (unsigned int)value;
+}
 
+void SerialPort::Load(XMLElement* element, XMLLoader* loader)
+{
+    CommLink::Load(element, loader);
+    if (!element)
+        return;
+
+    LoadPortAndBaudRate(element, "SerialPort", mPort, mBaudRate);
+
+    long value;
     if (!element->ReadLong("parity", value))
         XMLElement::ReportMissing(element, "parity");
     else if (value < SERIAL_PARITY_NONE || value > SERIAL_PARITY_SPACE)
-        ReportInvalid("parity", value, "0 none, 1 odd, 2 even, 3 mark, 4 space", (long)mParity);
+        ReportInvalid("SerialPort", "parity", value, "0 none, 1 odd, 2 even, 3 mark, 4 space", (long)mParity);
     else
         mParity = (unsigned char)value;
 
     if (!element->ReadLong("byte_size", value))
         XMLElement::ReportMissing(element, "byte_size");
     else if (value < 5 || value > 8)
-        ReportInvalid("byte_size", value, "5 to 8 data bits", (long)mByteSize);
+        ReportInvalid("SerialPort", "byte_size", value, "5 to 8 data bits", (long)mByteSize);
     else
         mByteSize = (unsigned char)value;
 
     if (!element->ReadLong("stop_bits", value))
         XMLElement::ReportMissing(element, "stop_bits");
     else if (value < SERIAL_STOPBITS_ONE || value > SERIAL_STOPBITS_TWO)
-        ReportInvalid("stop_bits", value, "0 one, 1 one and a half, 2 two", (long)mStopBits);
+        ReportInvalid("SerialPort", "stop_bits", value, "0 one, 1 one and a half, 2 two", (long)mStopBits);
     else
         mStopBits = (unsigned char)value;
 }

@@ -65,6 +65,11 @@ public:
     signed char ReceiveBuffer(unsigned char* buffer, unsigned short length) override;
     signed char ReceiveString(wxString& string) override;
     signed char Synchronize() override;
+    // One read of at most `length` bytes within the read time-outs (about
+    // 100 ms when nothing comes), for links that frame packets of their own
+    // on the port: the number of bytes read, 0 when none came, -1 when the
+    // port is not connected or the device is gone. Writes no status line.
+    long ReadSome(unsigned char* buffer, unsigned short length);
     // Asks for the device (the serial devices of this machine, or any path)
     // and the baud rate; cancelling a question sets its default.
     void Configure() override;
@@ -87,6 +92,19 @@ public:
 
     // The line buffer of ReceiveString; a line holds at most one byte less.
     static const unsigned int LINE_BUFFER_SIZE = 512;
+
+    // Shared with links that talk to a device on a serial port of their own.
+    // The "port" and "baudrate" attributes of `element` into `port` and
+    // `baudRate`: a missing or unusable value keeps the current one and is
+    // reported, the line starting with `owner` ("SerialPort - ...").
+    static void LoadPortAndBaudRate(XMLElement* element, const wxString& owner, wxString& port,
+                                    unsigned int& baudRate);
+    // The port question: the serial devices of this machine, or "Other..."
+    // and a path typed in (`pathMessage` asks for it), preselecting `port`
+    // (`initialOther`: "Other..." when `port` is none of the devices). True
+    // with `port` set to the answer; false when the question or the path
+    // was cancelled, or the path is empty or holds a control character.
+    static bool AskForPort(const wxString& caption, const wxString& pathMessage, bool initialOther, wxString& port);
 
 private:
     // Reads and drops single bytes until a read brings none; a device that

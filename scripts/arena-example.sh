@@ -20,6 +20,7 @@
 #
 # Usage: scripts/arena-example.sh [--example NAME] [--seed N] [--world NAME]
 #                                 [--port N] [--output DIR] [--build DIR]
+#                                 [--bluetooth]
 #   --example NAME  one of the examples above (default obstacle-avoidance)
 #   --seed N        seed of the arena's sensor noise (default 1)
 #   --world NAME    arena world: default, corridor, empty, striped or a world
@@ -30,12 +31,27 @@
 #   --output DIR    output directory (default ./NAME-run)
 #   --build DIR     build directory with moravel-arena and moravel-batch
 #                   (default build; both are built there when missing)
+#   --bluetooth     obstacle-avoidance over the Bluetooth link (below)
+# With --bluetooth the same evolution runs over the Bluetooth link: the
+# arena puts a simulated Bluetooth module (HCI) on its terminal, linked at
+# /tmp/moravel-arena-khepera-bt, and moravel-batch runs
+# data/examples/obstacle-avoidance-bluetooth.iconf, whose robot's module
+# address is the one the arena's inquiry reports.
+#   --seed N      seed of the arena's sensor noise (default 1)
+#   --world NAME  arena world: default, corridor, empty or a world file
+#   --output DIR  output directory (default ./obstacle-avoidance-run)
+#   --build DIR   build directory with moravel-arena and moravel-batch
+#                 (default build; both are built there when missing)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 # The serial port of the obstacle-avoidance settings file.
 LINK=/tmp/moravel-arena-khepera
 EXAMPLE=obstacle-avoidance
+# How the arena serves that path: the robot's own line, or --hci for a
+# Bluetooth module in front of it.
+LINE_OPTION=--link
+BLUETOOTH=0
 SEED=1
 WORLD=
 PORT=10020
@@ -50,7 +66,8 @@ while [ $# -gt 0 ]; do
     --world) WORLD="$2"; shift 2 ;;
     --output) OUTPUT="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
-    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --bluetooth) BLUETOOTH=1; shift ;;
+    -h|--help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "arena-example: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -66,6 +83,15 @@ if ! [[ "$PORT" =~ ^[0-9]+$ ]] || [ "$PORT" -lt 1 ] || [ "$PORT" -gt 65535 ]; th
   exit 2
 fi
 SETTINGS="$ROOT/data/examples/$EXAMPLE.iconf"
+if [ "$BLUETOOTH" -eq 1 ]; then
+  if [ "$EXAMPLE" != obstacle-avoidance ]; then
+    echo "arena-example: --bluetooth runs the obstacle-avoidance example only." >&2
+    exit 2
+  fi
+  SETTINGS="$ROOT/data/examples/obstacle-avoidance-bluetooth.iconf"
+  LINK=/tmp/moravel-arena-khepera-bt
+  LINE_OPTION=--hci
+fi
 WORLD="${WORLD:-$DEFAULT_WORLD}"
 OUTPUT="${OUTPUT:-$PWD/$EXAMPLE-run}"
 
@@ -98,7 +124,7 @@ else
     exit 1
   fi
   READY="linked as"
-  "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --link "$LINK" > "$ARENA_OUT" &
+  "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" "$LINE_OPTION" "$LINK" > "$ARENA_OUT" &
 fi
 ARENA_PID=$!
 stop_arena() {

@@ -27,6 +27,7 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "arenarun.h"
+#include "comm/bluetooth.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
 #include "exp/kheperaexperiment.h"
@@ -56,21 +57,21 @@ public:
 };
 
 // A Khepera behind the arena, reached through the Serial Port link at the
-// arena's link path, with the "Infrared Braitenberg" experiment and the
+// arena's link path (or another RunLink), with the "Infrared Braitenberg" experiment and the
 // perceptron: the program's own defaults with the link set to the arena.
 class ArenaEvolutionTest : public ::testing::Test
 {
 protected:
-    // The run over the pseudo-terminal to moravel-arena, or with `inProcess`
-    // over the "Simulated arena" link with the same world, seed and step.
+    // The run over the pseudo-terminal to moravel-arena, or over `runLink`
+    // with the same world, seed and step.
     void SetUpRun(unsigned seed, unsigned short populationSize, unsigned short generations, unsigned lifetime,
-                  unsigned short epochs, bool inProcess = false, const wxString& outputName = "run")
+                  unsigned short epochs, RunLink runLink = OVER_PTY, const wxString& outputName = "run")
     {
         Register::RegisterAll();
         output = dir.File(outputName);
         ASSERT_TRUE(wxMkdir(output));
         settings.reset(new ModelSettings(&listener, output));
-        if (inProcess)
+        if (runLink == IN_PROCESS)
         {
             SimulatedArena* simulated = new SimulatedArena();
             simulated->SetSeed(seed);
@@ -79,12 +80,23 @@ protected:
         else
         {
             link = std::string(dir.File("khepera").utf8_str());
-            arena.reset(new ArenaProcess(
-                {"--mode", "lockstep", "--seed", std::to_string(seed), "--link", link}));
+            arena.reset(new ArenaProcess({"--mode", "lockstep", "--seed", std::to_string(seed),
+                                          runLink == OVER_BLUETOOTH ? "--hci" : "--link", link}));
             ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
-            SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
-            ASSERT_TRUE(port);
-            port->SetCommPort(wxString::FromUTF8(link.c_str()));
+            if (runLink == OVER_BLUETOOTH)
+            {
+                // The robot's module address that moravel-arena's inquiry reports.
+                Bluetooth* bluetooth = new Bluetooth();
+                bluetooth->SetCommPort(wxString::FromUTF8(link.c_str()));
+                bluetooth->SetRobotAddress("00:2B:00:00:00:01");
+                settings->SetCommLink(bluetooth);
+            }
+            else
+            {
+                SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
+                ASSERT_TRUE(port);
+                port->SetCommPort(wxString::FromUTF8(link.c_str()));
+            }
         }
         ASSERT_TRUE(dynamic_cast<Khepera*>(settings->GetRobot()));
         ASSERT_TRUE(dynamic_cast<KheperaExperiment*>(settings->GetExperiment()));
@@ -301,35 +313,41 @@ TEST_P(ArenaEvolutionSeeds, TheBestFitnessRisesFromTheFirstToTheLastGeneration)
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaEvolutionSeeds, ::testing::Values(2u, 3u, 4u));
 
 
-// The in-process link plays the same firmware on the same world: a run through
-// it scores every epoch of every individual exactly as the same run over the
-// pseudo-terminal does.
-TEST_F(ArenaEvolutionTest, TheInProcessArenaScoresEveryEpochAsThePseudoTerminalDoes)
+// The in-process link plays the same firmware on the same world, and the
+// Bluetooth link carries the same protocol through the arena's simulated
+// module: a run through either scores every epoch of every individual
+// exactly as the same run over the pseudo-terminal does.
+TEST_F(ArenaEvolutionTest, TheInProcessArenaAndTheBluetoothLinkScoreEveryEpochAsThePseudoTerminalDoes)
 {
     const unsigned seed = 4;
-    std::vector<std::vector<std::vector<double>>> logs[2];
-    for (int inProcess = 0; inProcess < 2; ++inProcess)
+    const RunLink links[] = {OVER_PTY, IN_PROCESS, OVER_BLUETOOTH};
+    const char* const names[] = {"pty", "inprocess", "bluetooth"};
+    std::vector<std::vector<std::vector<double>>> logs[3];
+    for (int l = 0; l < 3; ++l)
     {
-        SetUpRun(seed, 6, 2, 5, 2, inProcess == 1, inProcess ? "inprocess" : "pty");
+        SetUpRun(seed, 6, 2, 5, 2, links[l], names[l]);
         if (HasFatalFailure())
             return;
         RunToEnd();
-        ASSERT_TRUE(status.Has("Evolution finished.")) << status.Dump();
-        EXPECT_TRUE(ErrorLines().empty()) << status.Dump();
+        ASSERT_TRUE(status.Has("Evolution finished.")) << names[l] << "\n" << status.Dump();
+        EXPECT_TRUE(ErrorLines().empty()) << names[l] << "\n" << status.Dump();
         for (int g = 0; g < 2; ++g)
-            logs[inProcess].push_back(Records(Out(wxString::Format("generation%d.log", g))));
+            logs[l].push_back(Records(Out(wxString::Format("generation%d.log", g))));
         EndRun();
         status.Clear();
     }
-    ASSERT_EQ(2u, logs[1].size());
     std::set<double> distinct;
-    for (int g = 0; g < 2; ++g)
+    for (int l = 1; l < 3; ++l)
     {
-        ASSERT_EQ(6u, logs[1][g].size());
-        // "k cycles0 cycles1 fitness0 fitness1 fitness", as written.
-        EXPECT_EQ(logs[0][g], logs[1][g]) << "generation " << g;
-        for (const std::vector<double>& row : logs[1][g])
-            distinct.insert(row[3]);
+        ASSERT_EQ(2u, logs[l].size()) << names[l];
+        for (int g = 0; g < 2; ++g)
+        {
+            ASSERT_EQ(6u, logs[l][g].size()) << names[l];
+            // "k cycles0 cycles1 fitness0 fitness1 fitness", as written.
+            EXPECT_EQ(logs[0][g], logs[l][g]) << names[l] << ", generation " << g;
+            for (const std::vector<double>& row : logs[l][g])
+                distinct.insert(row[3]);
+        }
     }
     EXPECT_GT(distinct.size(), 3u) << "the individuals should not all score alike";
 }

@@ -10,6 +10,7 @@
 #include "app/modelsettings.h"
 #include "app/register.h"
 #include "app/settingsfile.h"
+#include "comm/bluetooth.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
 #include "comm/webots.h"
@@ -25,6 +26,15 @@ namespace
 {
 const char* const SHIPPED = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance.iconf";
 const char* const SHIPPED_INPROCESS = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance-inprocess.iconf";
+const char* const SHIPPED_BLUETOOTH = MORAVEL_SOURCE_DIR "/data/examples/obstacle-avoidance-bluetooth.iconf";
+
+// A settings file's text without its link element.
+std::string WithoutLink(std::string text)
+{
+    const size_t from = text.find("<commlink-");
+    const size_t to = text.find("<robot-");
+    return text.erase(from, to - from);
+}
 
 // The program's own objects, ready to load a settings file into.
 class ArenaEvolutionSettings : public ::testing::Test
@@ -93,12 +103,26 @@ TEST_F(ArenaEvolutionSettings, TheInProcessTwinDiffersOnlyInItsLink)
     EXPECT_EQ(TempDir::Read(SHIPPED_INPROCESS), TempDir::Read(saved));
 
     // Everything but the link element is the pseudo-terminal example's.
-    auto withoutLink = [](std::string text) {
-        const size_t from = text.find("<commlink-");
-        const size_t to = text.find("<robot-");
-        return text.erase(from, to - from);
-    };
-    EXPECT_EQ(withoutLink(TempDir::Read(SHIPPED)), withoutLink(TempDir::Read(SHIPPED_INPROCESS)));
+    EXPECT_EQ(WithoutLink(TempDir::Read(SHIPPED)), WithoutLink(TempDir::Read(SHIPPED_INPROCESS)));
+}
+
+// The Bluetooth twin reaches the arena's simulated module at the path that
+// scripts/arena-example.sh --bluetooth gives moravel-arena --hci, and names
+// the robot's module address that the arena's inquiry reports.
+TEST_F(ArenaEvolutionSettings, TheBluetoothTwinDiffersOnlyInItsLink)
+{
+    status.Clear();
+    ASSERT_EQ(SETTINGS_OK, SettingsFile::Load(SHIPPED_BLUETOOTH, &settings, &evo)) << status.Dump();
+    EXPECT_FALSE(status.Contains("keep")) << status.Dump();
+    Bluetooth* bluetooth = dynamic_cast<Bluetooth*>(settings.GetCommLink());
+    ASSERT_TRUE(bluetooth);
+    EXPECT_EQ("/tmp/moravel-arena-khepera-bt", bluetooth->GetCommPort());
+    EXPECT_EQ("00:2B:00:00:00:01", bluetooth->GetRobotAddress());
+
+    const wxString saved = dir.File("saved.iconf");
+    ASSERT_TRUE(SettingsFile::Save(saved, &settings, &evo));
+    EXPECT_EQ(TempDir::Read(SHIPPED_BLUETOOTH), TempDir::Read(saved));
+    EXPECT_EQ(WithoutLink(TempDir::Read(SHIPPED)), WithoutLink(TempDir::Read(SHIPPED_BLUETOOTH)));
 }
 
 // The examples over the simulator link: each loads into the objects it names
