@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -15,9 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/filefn.h>
@@ -33,72 +29,13 @@
 #include "ga/individual.h"
 #include "ga/population.h"
 #include "robot/khepera.h"
+#include "support/arenaprocess.h"
 #include "support/capturestatus.h"
 #include "support/tempdir.h"
 #include "utils/randomtools.h"
 
 namespace
 {
-// moravel-arena in a child process, linked at a path; ended with SIGTERM.
-class ArenaProcess
-{
-public:
-    ArenaProcess(const std::string& link, unsigned seed)
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0)
-        {
-            dup2(out[1], 1);
-            close(out[0]);
-            const std::string seedText = std::to_string(seed);
-            const char* argv[] = {MORAVEL_ARENA_EXE, "--mode", "lockstep", "--seed", seedText.c_str(),
-                                  "--link", link.c_str(), nullptr};
-            execv(MORAVEL_ARENA_EXE, const_cast<char* const*>(argv));
-            _exit(127);
-        }
-        close(out[1]);
-        mOut = out[0];
-    }
-    ~ArenaProcess()
-    {
-        if (mPid > 0)
-        {
-            kill(mPid, SIGTERM);
-            int status;
-            for (int i = 0; i < 500 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill(mPid, SIGKILL);
-            waitpid(mPid, &status, 0);
-        }
-        if (mOut >= 0)
-            close(mOut);
-    }
-    ArenaProcess(const ArenaProcess&) = delete;
-    ArenaProcess& operator=(const ArenaProcess&) = delete;
-
-    // Waits for the start lines; the second one tells that the link exists.
-    bool WaitUntilLinked()
-    {
-        std::string printed;
-        while (printed.find("linked as") == std::string::npos || printed.back() != '\n')
-        {
-            pollfd p{mOut, POLLIN, 0};
-            char c;
-            if (mOut < 0 || poll(&p, 1, 10000) <= 0 || read(mOut, &c, 1) != 1)
-                return false;
-            printed += c;
-        }
-        return true;
-    }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-};
-
 // The window's part: answers the end notice of a run with CleanUp.
 class StopListener : public wxEvtHandler
 {
@@ -208,7 +145,8 @@ protected:
         else
         {
             link = std::string(dir.File("khepera").utf8_str());
-            arena.reset(new ArenaProcess(link, seed));
+            arena.reset(new ArenaProcess(MORAVEL_ARENA_EXE, {"--mode", "lockstep", "--seed", std::to_string(seed),
+                                                              "--link", link}));
             ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
             SerialPort* port = dynamic_cast<SerialPort*>(settings->GetCommLink());
             ASSERT_TRUE(port);
