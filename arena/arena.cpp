@@ -5,12 +5,24 @@
 
 #include "arena/kheperamodel.h"
 #include "arena/koalamodel.h"
+#include "arena/wandercontroller.h"
 
 namespace
 {
 std::unique_ptr<ArenaRobot> BuildRobot(RobotKind kind)
 {
     return kind == ROBOT_KOALA ? BuildKoala() : BuildKhepera();
+}
+
+// An obstacle robot: a Khepera that steers itself, seeded apart from the
+// sensor noise and from the other obstacle robots.
+std::unique_ptr<ArenaRobot> BuildObstacle(uint32_t seed, int index)
+{
+    std::unique_ptr<ArenaRobot> robot = BuildKhepera();
+    const RobotDevices& dev = robot->Devices();
+    robot->Add(std::make_unique<WanderController>(dev.drive, dev.proximity,
+                                                  seed * 2654435761u + static_cast<uint32_t>(index)));
+    return robot;
 }
 
 std::string Where(const Vec2& p)
@@ -36,10 +48,14 @@ signed char Arena::Create(const World& world, const std::string& worldName, Robo
     std::vector<Pose> starts;
     robots.push_back(BuildRobot(kind));
     starts.push_back(world.GetStart());
+    std::vector<bool> autonomous(1, false);
     for (const RobotPlacement& p : world.GetRobots())
     {
-        robots.push_back(BuildRobot(p.kind));
+        const int index = static_cast<int>(robots.size());
+        robots.push_back(p.autonomous ? BuildObstacle(seed, index) : BuildRobot(p.kind));
+        robots.back()->SetColour(p.colour);
         starts.push_back(p.start);
+        autonomous.push_back(p.autonomous);
     }
     for (size_t i = 0; i < robots.size(); ++i)
     {
@@ -66,6 +82,7 @@ signed char Arena::Create(const World& world, const std::string& worldName, Robo
         }
     }
     arena.reset(new Arena(world, std::move(robots), std::move(starts), seed));
+    arena->mAutonomous = std::move(autonomous);
     return 0;
 }
 
@@ -124,6 +141,14 @@ void Arena::Restart()
     for (int i = 0; i < GetRobotCount(); ++i)
         mRobots[i]->Reset(mStarts[i]);
     Resense();
+}
+
+int Arena::GetDrivenCount() const
+{
+    int driven = 0;
+    for (bool autonomous : mAutonomous)
+        driven += autonomous ? 0 : 1;
+    return driven;
 }
 
 bool RobotKindFromName(const std::string& name, RobotKind& kind)

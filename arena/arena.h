@@ -12,7 +12,7 @@
 
 // A world with its simulated robots and the seeded noise of their sensors.
 // Robot 0 stands at the world's start; the world's "robot" lines add more,
-// in their order. The robots see and hit each other; each world step moves
+// in their order (obstacle robots among them drive themselves). The robots see and hit each other; each world step moves
 // them one after the other, then lets each sense.
 class Arena
 {
@@ -36,6 +36,10 @@ public:
     void Restart();
 
     int GetRobotCount() const { return static_cast<int>(mRobots.size()); }
+    // True for an obstacle robot, which drives itself and has no line.
+    bool IsAutonomous(int robot) const { return mAutonomous[robot]; }
+    // The robots that are not obstacle robots (those a peer drives).
+    int GetDrivenCount() const;
     ArenaRobot& GetRobot(int robot = 0) { return *mRobots[robot]; }
     const ArenaRobot& GetRobot(int robot = 0) const { return *mRobots[robot]; }
     const World& GetWorld() const { return mWorld; }
@@ -54,6 +58,7 @@ private:
     World mWorld;
     std::vector<std::unique_ptr<ArenaRobot>> mRobots;
     std::vector<Pose> mStarts;
+    std::vector<bool> mAutonomous;
     std::vector<Cylinder> mOthers;
     ArenaNoise mNoise;
     uint32_t mSeed;

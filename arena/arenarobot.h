@@ -85,8 +85,9 @@ public:
     const BodySpec& GetBody() const { return mBody; }
     const Pose& GetPose() const { return mPose; }
     void SetPose(const Pose& pose) { mPose = pose; }
-    // The body as other robots see and hit it.
-    Cylinder GetDisc() const { return Cylinder{mPose.position, mBody.radius, SURFACE_WHITE}; }
+    // The body as other robots see and hit it: white unless painted.
+    Cylinder GetDisc() const { return Cylinder{mPose.position, mBody.radius, mColour}; }
+    void SetColour(SurfaceColour colour) { mColour = colour; }
     // True when the body was stopped by an obstacle during the last step.
     bool WasBlocked() const { return mBlocked; }
     // Steps with a collision since the last Reset.
@@ -107,6 +108,7 @@ private:
     double mWheelRight = 0.0;
     bool mBlocked = false;
     long mBlockedSteps = 0;
+    SurfaceColour mColour = SURFACE_WHITE;
     std::vector<std::unique_ptr<IArenaDevice>> mDevices;
     std::vector<IArenaDevice*> mPreStep;
     std::vector<IArenaDevice*> mMotion;

@@ -176,7 +176,8 @@ void BoardSession::Reconnected()
     if (mTiming == TIMING_LOCKSTEP)
     {
         ResetBoard();
-        if (mArena.GetRobotCount() > 1)
+        // Alone with obstacle robots at most: the whole world starts again.
+        if (mArena.GetDrivenCount() > 1)
             mArena.ResetPose(mRobot);
         else
             mArena.Restart();

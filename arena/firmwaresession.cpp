@@ -276,7 +276,8 @@ void FirmwareSession::Reconnected()
     if (mTiming == TIMING_LOCKSTEP)
     {
         ResetFirmware();
-        if (mArena.GetRobotCount() > 1)
+        // Alone with obstacle robots at most: the whole world starts again.
+        if (mArena.GetDrivenCount() > 1)
             mArena.ResetPose(mRobot);
         else
             mArena.Restart();

@@ -18,9 +18,10 @@ const int TIMED_POLL_MS = 1;
 } // namespace
 
 signed char ServeLines(const std::vector<IRobotLine*>& lines, const std::vector<IRobotSession*>& sessions,
-                       LockstepGate* gate, const std::atomic<bool>& stop, std::string& error)
+                       LockstepGate* gate, const std::atomic<bool>& stop, std::string& error,
+                       const std::vector<int>& robots)
 {
-    if (lines.empty() || lines.size() != sessions.size())
+    if (lines.empty() || lines.size() != sessions.size() || (!robots.empty() && robots.size() != lines.size()))
     {
         error = "moravel-arena - Every line needs its robot.";
         return 3;
@@ -70,7 +71,7 @@ signed char ServeLines(const std::vector<IRobotLine*>& lines, const std::vector<
             short revents[IRobotLine::MAX_DESCRIPTORS] = {0, 0};
             for (size_t k = 0; k < count[i]; ++k)
                 revents[k] = fds[first[i] + k].revents;
-            lines[i]->Handle(revents, *sessions[i], gate, static_cast<int>(i), buffer);
+            lines[i]->Handle(revents, *sessions[i], gate, robots.empty() ? static_cast<int>(i) : robots[i], buffer);
         }
         // Every robot that waits for a step gets its reply once the world
         // moved; a peer that never sends its command holds the others up only so long.

@@ -128,12 +128,13 @@ int main(int argc, char** argv)
     }
 
     const int robots = arena->GetRobotCount();
-    if (static_cast<int>(options.lines.size()) > robots)
+    const int driven = arena->GetDrivenCount(); // the robots with a line
+    if (static_cast<int>(options.lines.size()) > driven)
     {
         std::fprintf(stderr,
                      "moravel-arena - %d lines (--link, --board, --board-port, --board-link) for %d robot%s of "
                      "\"%s\": give at most one per robot, or add robot lines to the world.\n",
-                     static_cast<int>(options.lines.size()), robots, robots == 1 ? "" : "s", worldPath.c_str());
+                     static_cast<int>(options.lines.size()), driven, driven == 1 ? "" : "s", worldPath.c_str());
         return 2;
     }
 
@@ -143,19 +144,30 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<IRobotLine>> lines;
     std::vector<std::unique_ptr<IRobotSession>> sessions;
     std::vector<std::string> where;
-    // A robot reached over Bluetooth answers through a module in front of it.
+    std::vector<int> lineRobots; // the robot each line plays
+    // A robot reached over Bluetooth answers through a module in front of it
+    // (by line, as the sessions).
     std::vector<std::unique_ptr<HciModule>> modules(robots);
     HciModule::Identity identity;
     HciModule::ParseAddress(options.hciAddress, identity.robotAddress);
     identity.robotName = options.hciName;
     LockstepGate gate(*arena, options.stepMs / 1000.0);
-    LockstepGate* shared = robots > 1 && options.timing == TIMING_LOCKSTEP ? &gate : nullptr;
+    LockstepGate* shared = driven > 1 && options.timing == TIMING_LOCKSTEP ? &gate : nullptr;
     const double step = options.stepMs / 1000.0;
+    int lineIndex = 0;
     for (int i = 0; i < robots; ++i)
     {
-        const RobotLine line = i < static_cast<int>(options.lines.size()) ? options.lines[i] : RobotLine();
         const std::string number = i == 0 ? "" : " " + std::to_string(i);
         const std::string name = arena->GetRobot(i).GetBody().name + number;
+        if (arena->IsAutonomous(i))
+        {
+            std::printf("moravel-arena: %s is an obstacle robot and drives itself\n", name.c_str());
+            continue;
+        }
+        const RobotLine line =
+            lineIndex < static_cast<int>(options.lines.size()) ? options.lines[lineIndex] : RobotLine();
+        ++lineIndex;
+        lineRobots.push_back(i);
         if (line.protocol == PROTOCOL_BOARD && arena->GetRobot(i).GetKind() != ROBOT_KHEPERA)
         {
             std::fprintf(stderr, "moravel-arena - The extension board fits a Khepera only; robot %d is a %s.\n", i,
@@ -191,15 +203,15 @@ int main(int argc, char** argv)
                 std::make_unique<BoardSession>(*arena, options.timing, step, i, shared, options.motorScale));
         else
             sessions.push_back(std::make_unique<FirmwareSession>(*arena, options.timing, step, i, shared));
-        if (line.kind == LINE_HCI)
-            modules[i] = std::make_unique<HciModule>(*sessions[i], identity);
         std::printf("moravel-arena: %s%s on %s\n", name.c_str(), line.protocol == PROTOCOL_BOARD ? " board" : "",
                     where.back().c_str());
+        if (line.kind == LINE_HCI)
+        {
+            modules[sessions.size() - 1] = std::make_unique<HciModule>(*sessions.back(), identity);
+            std::printf("moravel-arena: %s behind a Bluetooth module, robot's module %s \"%s\"\n", name.c_str(),
+                        options.hciAddress.c_str(), options.hciName.c_str());
+        }
     }
-    for (int i = 0; i < robots; ++i)
-        if (modules[i])
-            std::printf("moravel-arena: %s behind a Bluetooth module, robot's module %s \"%s\"\n",
-                        arena->GetRobot(i).GetBody().name.c_str(), options.hciAddress.c_str(), options.hciName.c_str());
     for (const RobotLine& line : options.lines)
         if (line.kind != LINE_SOCKET && !line.path.empty())
             std::printf("moravel-arena: linked as %s\n", line.path.c_str());
@@ -207,12 +219,12 @@ int main(int argc, char** argv)
 
     std::vector<IRobotLine*> lineList;
     std::vector<IRobotSession*> sessionList;
-    for (int i = 0; i < robots; ++i)
+    for (size_t i = 0; i < lines.size(); ++i)
     {
         lineList.push_back(lines[i].get());
         sessionList.push_back(modules[i] ? static_cast<IRobotSession*>(modules[i].get()) : sessions[i].get());
     }
-    const signed char result = ServeLines(lineList, sessionList, shared, gStop, error);
+    const signed char result = ServeLines(lineList, sessionList, shared, gStop, error, lineRobots);
     if (result != 0)
     {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -233,8 +233,17 @@ double World::FloorGrey(const Vec2& p) const
 {
     for (auto it = mPatches.rbegin(); it != mPatches.rend(); ++it)
         if (p.x >= it->min.x && p.x <= it->max.x && p.y >= it->min.y && p.y <= it->max.y)
-            return it->grey;
+            return it->GreyAt(p);
     return mFloorGrey;
+}
+
+double FloorPatch::GreyAt(const Vec2& p) const
+{
+    if (!(checkerSize > 0.0))
+        return grey;
+    const long column = static_cast<long>(std::floor((p.x - min.x) / checkerSize));
+    const long row = static_cast<long>(std::floor((p.y - min.y) / checkerSize));
+    return (column + row) % 2 == 0 ? grey : checkerGrey;
 }
 
 double StripePattern::GreyAt(double along) const

@@ -65,19 +65,30 @@ struct Light
     double power = 1.0;
 };
 
-// An axis-aligned rectangle of floor with its own brightness (0 black ... 1 white).
+// An axis-aligned rectangle of floor with its own brightness (0 black ... 1
+// white); with a checker size, squares of that size counted from `min`
+// alternate between `grey` (the one at `min`) and `checkerGrey`.
 struct FloorPatch
 {
     Vec2 min;
     Vec2 max;
     double grey = 0.5;
+    double checkerSize = 0.0; // mm; 0 for a plain patch
+    double checkerGrey = 0.5;
+
+    double GreyAt(const Vec2& p) const;
 };
 
-// A further robot of the world ("robot" line): where it starts and what it is.
+// A further robot of the world ("robot" line): where it starts, what it is,
+// how its body looks to the others, and whether it drives itself (an
+// obstacle robot with no line of its own) instead of waiting for a peer.
 struct RobotPlacement
 {
     Pose start;
     RobotKind kind = ROBOT_KHEPERA;
+    bool autonomous = false;
+    SurfaceColour colour = SURFACE_WHITE;
+    int pattern = -1; // index of the world's StripePattern, -1 for none
 };
 
 // What a ray met first.

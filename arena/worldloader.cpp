@@ -10,10 +10,18 @@
 //   light X Y [POWER]             a point light; POWER 1 (default) is a 50 W lamp
 //   floor GREY                    floor brightness, 0 black ... 1 white (default 0.5)
 //   patch X1 Y1 X2 Y2 GREY        a rectangle of floor with its own brightness
+//   checker X1 Y1 X2 Y2 SIZE GREY1 GREY2
+//                                 a rectangle of floor in squares of SIZE mm,
+//                                 GREY1 at X1 Y1, alternating with GREY2
 //   start X Y HEADING             the robot's start pose (required, once)
-//   robot X Y HEADING [khepera|koala]  one more robot, with its own serial
-//                                 line (default khepera); robot 0 is the
-//                                 start line's, these follow as 1, 2, ...
+//   robot X Y HEADING [khepera|koala|obstacle] [white|dark]
+//                                 one more robot, with its own serial line
+//                                 (default khepera); robot 0 is the start
+//                                 line's, these follow as 1, 2, ... An
+//                                 obstacle is a Khepera without a line that
+//                                 wanders and avoids by itself; the colour
+//                                 is its body's for the other robots'
+//                                 sensors (default white)
 //
 // STRIPES is "stripes WIDTH GREY [GREY ...]": vertical bands WIDTH mm wide
 // for the cameras, with the greys (0 black ... 1 white, at most 16) in turn,
@@ -294,6 +302,21 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
                 result.AddFloorPatch(FloorPatch{Vec2(std::min(x1, x2), std::min(y1, y2)),
                                                 Vec2(std::max(x1, x2), std::max(y1, y2)), grey});
         }
+        else if (key == "checker")
+        {
+            double x1, y1, x2, y2;
+            FloorPatch patch;
+            ok = p.Expect(7, 7, "checker X1 Y1 X2 Y2 SIZE GREY1 GREY2", error) && p.Number(1, x1, error) &&
+                 p.Number(2, y1, error) && p.Number(3, x2, error) && p.Number(4, y2, error) &&
+                 p.Positive(5, patch.checkerSize, error) && p.Grey(6, patch.grey, error) &&
+                 p.Grey(7, patch.checkerGrey, error);
+            if (ok)
+            {
+                patch.min = Vec2(std::min(x1, x2), std::min(y1, y2));
+                patch.max = Vec2(std::max(x1, x2), std::max(y1, y2));
+                result.AddFloorPatch(patch);
+            }
+        }
         else if (key == "start")
         {
             double x, y, heading;
@@ -314,10 +337,13 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
         {
             double x, y, heading;
             RobotPlacement robot;
-            ok = p.Expect(3, 4, "robot X Y HEADING [khepera|koala]", error) && p.Number(1, x, error) &&
-                 p.Number(2, y, error) && p.Number(3, heading, error);
-            if (ok && p.Count() == 4 && !RobotKindFromName(tokens[4], robot.kind))
-                ok = p.Fail("robot \"" + tokens[4] + "\" must be khepera or koala", error);
+            ok = p.Expect(3, 5, "robot X Y HEADING [khepera|koala|obstacle] [white|dark]", error) &&
+                 p.Number(1, x, error) && p.Number(2, y, error) && p.Number(3, heading, error) &&
+                 p.Colour(5, robot.colour, error);
+            // An obstacle robot is a Khepera that wanders by itself.
+            robot.autonomous = ok && p.Count() >= 4 && tokens[4] == "obstacle";
+            if (ok && p.Count() >= 4 && !robot.autonomous && !RobotKindFromName(tokens[4], robot.kind))
+                ok = p.Fail("robot \"" + tokens[4] + "\" must be khepera, koala or obstacle", error);
             if (ok)
             {
                 robot.start.position = Vec2(x, y);
@@ -328,7 +354,7 @@ signed char WorldLoader::Parse(const std::string& text, const std::string& sourc
         else
         {
             ok = p.Fail("unknown item \"" + key +
-                            "\"; expected size, wall, box, cylinder, light, floor, patch, start or robot",
+                            "\"; expected size, wall, box, cylinder, light, floor, patch, checker, start or robot",
                         error);
         }
         if (!ok)
@@ -371,10 +397,16 @@ const char* WorldFormatHelp()
            "  light X Y [POWER]              a point light, POWER 1 = a 50 W lamp\n"
            "  floor GREY                     floor brightness 0 (black) ... 1 (white)\n"
            "  patch X1 Y1 X2 Y2 GREY         a floor rectangle with its own brightness\n"
+           "  checker X1 Y1 X2 Y2 SIZE GREY1 GREY2  a floor rectangle in SIZE mm squares,\n"
+           "                                 GREY1 at X1 Y1 alternating with GREY2\n"
            "  start X Y HEADING              the robot's start pose (required)\n"
-           "  robot X Y HEADING [KIND]       one more robot (khepera or koala, default\n"
-           "                                 khepera), numbered 1, 2, ... after the\n"
-           "                                 start's robot 0; each gets its own terminal\n"
+           "  robot X Y HEADING [KIND] [white|dark]  one more robot (khepera or koala,\n"
+           "                                 default khepera), numbered 1, 2, ... after\n"
+           "                                 the start's robot 0; each gets its own\n"
+           "                                 terminal. KIND obstacle: a Khepera with no\n"
+           "                                 terminal that wanders and avoids by itself\n"
+           "                                 (the same path for a seed); the colour is\n"
+           "                                 how the others' sensors see its body\n"
            "STRIPES = stripes WIDTH GREY [GREY ...]: vertical bands for the cameras, WIDTH mm\n"
            "wide, the greys (0 black ... 1 white, 1 to 16 of them) in turn; on a wall\n"
            "from its first end, round a box from X1 Y1 towards X2 Y1, round a cylinder\n"

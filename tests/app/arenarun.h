@@ -17,86 +17,13 @@
 #include <unistd.h>
 #include <wx/string.h>
 
+#include "support/arenaprocess.h"
 #include "support/batchhelpers.h"
 #include "support/tempdir.h"
 
 // What the evolution tests against the moravel-arena program share: the
-// program in a child process, and readers of the run's log files.
-
-// moravel-arena in a child process with `args`; ended with SIGTERM.
-class ArenaProcess
-{
-public:
-    explicit ArenaProcess(const std::vector<std::string>& args)
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0)
-        {
-            dup2(out[1], 1);
-            close(out[0]);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(MORAVEL_ARENA_EXE));
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(MORAVEL_ARENA_EXE, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        mOut = out[0];
-    }
-    ~ArenaProcess()
-    {
-        if (mPid > 0)
-        {
-            kill(mPid, SIGTERM);
-            int status;
-            for (int i = 0; i < 500 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill(mPid, SIGKILL);
-            waitpid(mPid, &status, 0);
-        }
-        if (mOut >= 0)
-            close(mOut);
-    }
-    ArenaProcess(const ArenaProcess&) = delete;
-    ArenaProcess& operator=(const ArenaProcess&) = delete;
-
-    // Reads the start lines up to the first that holds `part`, which is
-    // returned (empty when the program printed none within ten seconds).
-    std::string WaitForLine(const std::string& part)
-    {
-        std::string line;
-        for (;;)
-        {
-            pollfd p{mOut, POLLIN, 0};
-            char c;
-            if (mOut < 0 || poll(&p, 1, 10000) <= 0 || read(mOut, &c, 1) != 1)
-                return std::string();
-            line += c;
-            if (c != '\n')
-                continue;
-            if (line.find(part) != std::string::npos)
-                return line;
-            line.clear();
-        }
-    }
-    // Waits for the start lines; the line that names the link tells that it exists.
-    bool WaitUntilLinked() { return !WaitForLine("linked as").empty(); }
-    // Waits for the board's loopback port; 0 when none was announced.
-    unsigned short WaitForBoardPort()
-    {
-        const std::string line = WaitForLine("board on 127.0.0.1:");
-        return line.empty() ? 0 : (unsigned short)std::atoi(line.c_str() + line.rfind(':') + 1);
-    }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-};
+// program in a child process (support/arenaprocess.h), and readers of the
+// run's log files.
 
 // The numbers of a line of blank- or tab-separated values; empty when any
 // field is not a number.

@@ -44,7 +44,7 @@ protected:
     {
         std::vector<std::string> args = {"--mode", "lockstep", "--board-port", "0"};
         args.insert(args.end(), arenaArgs.begin(), arenaArgs.end());
-        arena.reset(new ArenaProcess(args));
+        arena.reset(new ArenaProcess(MORAVEL_ARENA_EXE, args));
         const unsigned short port = arena->WaitForBoardPort();
         ASSERT_NE(0, port) << "moravel-arena did not start";
         settings.reset(new ModelSettings(&listener, dir.Path()));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -15,9 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/filefn.h>
@@ -80,8 +76,8 @@ protected:
         else
         {
             link = std::string(dir.File("khepera").utf8_str());
-            arena.reset(new ArenaProcess({"--mode", "lockstep", "--seed", std::to_string(seed),
-                                          runLink == OVER_BLUETOOTH ? "--hci" : "--link", link}));
+            arena.reset(new ArenaProcess(MORAVEL_ARENA_EXE, {"--mode", "lockstep", "--seed", std::to_string(seed),
+                                                              runLink == OVER_BLUETOOTH ? "--hci" : "--link", link}));
             ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
             if (runLink == OVER_BLUETOOTH)
             {

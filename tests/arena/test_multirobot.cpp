@@ -187,7 +187,7 @@ TEST(MultiRobotWorld, RobotLinesAreReadAndRefusedWhereTheyCannotStand)
     EXPECT_EQ("Koala", arena->GetRobot(2).GetBody().name);
 
     EXPECT_EQ(2, WorldLoader::Parse("size 800 800\nstart 100 100 0\nrobot 1 1 0 dog\n", "w", world, error));
-    EXPECT_NE(std::string::npos, error.find("must be khepera or koala")) << error;
+    EXPECT_NE(std::string::npos, error.find("must be khepera, koala or obstacle")) << error;
     EXPECT_EQ(3, WorldLoader::Parse("size 800 800\nstart 100 100 0\nrobot 900 1 0\n", "w", world, error));
     EXPECT_NE(std::string::npos, error.find("robot 1 starts outside")) << error;
 

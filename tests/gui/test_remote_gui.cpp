@@ -99,7 +99,7 @@ protected:
 TEST_F(RemoteGuiTest, TheWindowServesItsSerialLinkToAnEvolutionInAnotherProgram)
 {
     const std::string link = std::string(mTemp.File("khepera").utf8_str());
-    ArenaProcess arena(MORAVEL_ARENA_EXE, link, 1);
+    ArenaProcess arena(MORAVEL_ARENA_EXE, {"--mode", "lockstep", "--seed", "1", "--link", link});
     ASSERT_TRUE(arena.WaitUntilLinked()) << "moravel-arena did not start";
     SerialPort* port = dynamic_cast<SerialPort*>(mController->GetModelSettings()->GetCommLink());
     ASSERT_NE(nullptr, port);
