@@ -47,8 +47,18 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             options.help = true;
             continue;
         }
-        const bool takesValue =
-            arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" || arg == "--step" || arg == "--link";
+        if (arg == "--view")
+        {
+            if (inlineValue)
+            {
+                error = "moravel-arena - --view takes no value.";
+                return 1;
+            }
+            options.view = true;
+            continue;
+        }
+        const bool takesValue = arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" ||
+                                arg == "--step" || arg == "--link" || arg == "--trace" || arg == "--trace-svg";
         if (!takesValue)
         {
             error = "moravel-arena - Unknown option \"" + arg + "\".";
@@ -120,6 +130,15 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             }
             options.lines.push_back(RobotLine{LINE_PTY, value});
         }
+        else if (arg == "--trace" || arg == "--trace-svg")
+        {
+            if (value.empty())
+            {
+                error = "moravel-arena - " + arg + (arg == "--trace" ? " needs a file name." : " needs a directory.");
+                return 1;
+            }
+            (arg == "--trace" ? options.tracePath : options.traceSvgDir) = value;
+        }
     }
     return 0;
 }
@@ -165,6 +184,22 @@ std::string ArenaHelpText()
         "                         give it once per robot, in the order of the\n"
         "                         robots (the start line's robot first, then the\n"
         "                         world's robot lines)\n"
+        "  --view                 open a window that shows the world from above:\n"
+        "                         obstacles, lights, floor patches, the robots with\n"
+        "                         their heading, proximity rays (green far, red\n"
+        "                         near) and trails, the step count and the time.\n"
+        "                         Keys: mouse wheel or + - zoom, drag or the arrow\n"
+        "                         keys pan, F follows the robot (0-9 pick which),\n"
+        "                         R shows the whole world. Closing it ends the\n"
+        "                         arena. Needs a display.\n"
+        "  --trace FILE           write one line per step to FILE: epoch step time\n"
+        "                         x y heading left right p0 ... (\"%\" starts a\n"
+        "                         comment; numpy.loadtxt(FILE, comments='%') and\n"
+        "                         Octave's load read it). Robot k of a world with\n"
+        "                         several writes NAME.robotk.EXT beside it\n"
+        "  --trace-svg DIR        write one SVG picture per epoch (from one reset\n"
+        "                         to the next) into DIR: the world and the path;\n"
+        "                         epoch000001.svg, ..., robotk-epoch000001.svg\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"

@@ -34,6 +34,9 @@ struct ArenaOptions
     // robot 0, then the world's robot lines). A robot without an entry gets
     // a terminal without a link.
     std::vector<RobotLine> lines;
+    bool view = false;       // a window that shows the world (--view)
+    std::string tracePath;   // one line per step into this file (--trace), empty for none
+    std::string traceSvgDir; // one picture per epoch into this directory (--trace-svg), empty for none
     bool help = false;
 };
 

@@ -8,9 +8,12 @@
 
 #include "arena/arena.h"
 #include "arena/arenaoptions.h"
+#include "arena/arenarecorders.h"
 #include "arena/firmwaresession.h"
 #include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
+#include "arena/snapshotfeed.h"
+#include "arena/viewer/arenaviewer.h"
 #include "arena/worldloader.h"
 
 #ifndef MORAVEL_ARENA_WORLD_DIR
@@ -36,6 +39,12 @@ void InstallSignals()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
 }
+
+// The window's toolkit, shut down on every way out of main.
+struct DisplayGuard
+{
+    ~DisplayGuard() { ArenaViewer::CloseDisplay(); }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,6 +60,13 @@ int main(int argc, char** argv)
     {
         std::fputs(ArenaHelpText().c_str(), stdout);
         return 0;
+    }
+    // A window that cannot open is reported before anything starts.
+    DisplayGuard display;
+    if (options.view && ArenaViewer::OpenDisplay(argv[0], error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
     }
 
     const std::string worldPath = ResolveWorldPath(options.world, MORAVEL_ARENA_WORLD_DIR);
@@ -75,6 +91,13 @@ int main(int argc, char** argv)
                      "or add robot lines to the world.\n",
                      static_cast<int>(options.lines.size()), robots, robots == 1 ? "" : "s", worldPath.c_str());
         return 2;
+    }
+
+    ArenaRecorders recorders;
+    if (recorders.Open(*arena, options, worldPath, gStop, error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
     }
 
     InstallSignals();
@@ -113,11 +136,31 @@ int main(int argc, char** argv)
         serverList.push_back(servers[i].get());
         sessionList.push_back(sessions[i].get());
     }
-    const signed char result = PtyServer::ServeAll(serverList, sessionList, shared, gStop, error);
+    signed char result = 0;
+    if (options.view)
+    {
+        // The window on this thread, the terminals on a worker.
+        SnapshotFeed feed(*arena);
+        arena->AddObserver(&feed);
+        auto serve = [&]() {
+            return PtyServer::ServeAll(serverList, sessionList, shared, gStop, error,
+                                       [&]() { feed.OnIdle(*arena); });
+        };
+        result = ArenaViewer::Run(arena->GetWorld(), "moravel-arena - " + worldPath, feed, gStop, serve);
+        arena->RemoveObserver(&feed);
+    }
+    else
+        result = PtyServer::ServeAll(serverList, sessionList, shared, gStop, error);
+    int status = 0;
     if (result != 0)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        status = 1;
     }
-    return 0;
+    if (recorders.Finish(error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        status = 1;
+    }
+    return status;
 }

@@ -208,7 +208,8 @@ signed char PtyServer::Serve(FirmwareSession& session, const std::atomic<bool>& 
 }
 
 signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
-                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error)
+                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error,
+                                const std::function<void()>& afterRound)
 {
     for (PtyServer* server : servers)
         if (server->mMaster < 0)
@@ -265,6 +266,8 @@ signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const st
                     servers[i]->Deliver(replies);
                 }
         }
+        if (afterRound)
+            afterRound();
     }
     return 0;
 }

@@ -10,108 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arenaprocess.h"
 #include "arenatesthelpers.h"
 #include "ptyclient.h"
 #include "support/tempdir.h"
 
-namespace
-{
-// The program running in a child process with its standard output and error piped.
-class ArenaProcess
-{
-public:
-    explicit ArenaProcess(const std::vector<std::string>& args)
-    {
-        int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0)
-        {
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            close(out[0]);
-            close(err[0]);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(MORAVEL_ARENA_EXE));
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(MORAVEL_ARENA_EXE, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        close(err[1]);
-        mOut = out[0];
-        mErr = err[0];
-    }
-    ~ArenaProcess()
-    {
-        if (mPid > 0 && !mReaped)
-        {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        if (mOut >= 0)
-            close(mOut);
-        if (mErr >= 0)
-            close(mErr);
-    }
-
-    // Standard output up to the next "\n" (bounded wait).
-    std::string OutLine(int timeoutMs = 5000) { return ReadLine(mOut, timeoutMs); }
-    // Everything on a stream until the program closes it (bounded wait).
-    std::string ReadAll(bool fromErr, int timeoutMs = 5000)
-    {
-        std::string all;
-        for (;;)
-        {
-            const std::string part = ReadLine(fromErr ? mErr : mOut, timeoutMs);
-            if (part.empty())
-                return all;
-            all += part;
-        }
-    }
-    void Signal(int sig) { kill(mPid, sig); }
-    // Exit status, or -1 when the program did not end within the wait.
-    int Wait(int timeoutMs = 5000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid)
-            {
-                mReaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-private:
-    static std::string ReadLine(int fd, int timeoutMs)
-    {
-        std::string line;
-        while (line.empty() || line.back() != '\n')
-        {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0)
-                break;
-            char c;
-            if (read(fd, &c, 1) != 1)
-                break;
-            line += c;
-        }
-        return line;
-    }
-
-    pid_t mPid = -1;
-    int mOut = -1;
-    int mErr = -1;
-    bool mReaped = false;
-};
-} // namespace
 
 TEST(ArenaProgramTest, PrintsItsTerminalServesItAndEndsCleanlyOnSigterm)
 {
