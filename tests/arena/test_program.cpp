@@ -1,5 +1,6 @@
 // The moravel-arena program itself: its start line, its link, its clean end.
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "arenaprocess.h"
 #include "arenatesthelpers.h"
 #include "ptyclient.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 
 
@@ -117,5 +119,107 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStartCase{"KoalaInTheCorridor", {"--robot", "koala", "--world", "corridor"}, 1,
                                    "does not fit"},
                       BadStartCase{"MoreLinksThanRobots", {"--link", "/tmp/a", "--link", "/tmp/b"}, 2,
-                                   "2 --link paths for 1 robot"}),
+                                   "2 --link paths for 1 robot"},
+                      BadStartCase{"ViewWithAValue", {"--view=yes"}, 2, "--view takes no value"},
+                      BadStartCase{"TraceWithoutFile", {"--trace"}, 2, "needs a value"},
+                      BadStartCase{"TraceInAMissingFolder", {"--trace", "/nonexistent-folder/trace.txt"}, 1,
+                                   "Couldn't create the trace \"/nonexistent-folder/trace.txt\": No such file"},
+                      BadStartCase{"TraceOnAFullDevice", {"--trace", "/dev/full"}, 1,
+                                   "Couldn't write the trace \"/dev/full\": No space left on device"},
+                      BadStartCase{"PicturesInAMissingFolder", {"--trace-svg", "/nonexistent-folder/pictures"}, 1,
+                                   "Couldn't create the picture directory \"/nonexistent-folder/pictures\""}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });
+
+TEST(ArenaProgramTest, WithoutADisplayItServesAndRefusesOnlyTheWindowBeforeAnythingElse)
+{
+    {
+        // The display is checked first: the missing world is not even looked at.
+        ArenaProcess arena({"--view", "--world", "/nonexistent/x.world"}, true);
+        const std::string err = arena.ReadAll(true);
+        EXPECT_EQ(1, arena.Wait());
+        EXPECT_NE(std::string::npos, err.find("moravel-arena - --view needs a display, and none could be opened "
+                                              "(DISPLAY is not set): run it on a desktop or under xvfb-run, or "
+                                              "leave --view out."))
+            << err;
+        EXPECT_EQ(std::string::npos, err.find("x.world")) << err;
+    }
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--link", link}, true);
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Khepera on /dev/pts/", "\n"));
+    EXPECT_EQ("moravel-arena: linked as " + link + "\n", arena.OutLine());
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        EXPECT_EQ("d\r\n", client.Exchange("D,5,5\n"));
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+}
+
+TEST(ArenaProgramTest, TracesEveryStepAndDrawsEveryConnectionsEpoch)
+{
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    const std::string trace = std::string(dir.File("run.trace").utf8_str());
+    const std::string pictures = std::string(dir.File("pictures").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--link", link, "--trace", trace, "--trace-svg", pictures});
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Khepera on /dev/pts/", "\n"));
+    arena.OutLine();
+    // Every fresh connection restarts the lockstep world: an epoch each.
+    for (int steps : {20, 10})
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        for (int i = 0; i < steps; ++i)
+            ASSERT_EQ("d\r\n", client.Exchange("D,10,10\n"));
+        EXPECT_TRUE(IsReadingReply(client.Exchange("N\n"), "n", 8)) << "the reply after the last step";
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+    EXPECT_EQ("", arena.ReadAll(true));
+
+    const std::string text = std::string(TempDir::Read(wxString::FromUTF8(trace.c_str())));
+    int lines = 0, secondEpoch = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '%')
+        {
+            ++lines;
+            secondEpoch += line.rfind("2 ", 0) == 0 ? 1 : 0;
+        }
+    EXPECT_EQ(21 + 11, lines);
+    EXPECT_EQ(11, secondEpoch);
+    EXPECT_NE(std::string::npos, text.find("\n%Log ended at ")) << "ended cleanly on SIGTERM";
+    for (const char* picture : {"/epoch000001.svg", "/epoch000002.svg"})
+        EXPECT_NE(std::string::npos, TempDir::Read(wxString::FromUTF8((pictures + picture).c_str())).find("</svg>"))
+            << picture;
+}
+
+TEST(ArenaProgramTest, ATraceThatRunsOutOfDiskEndsTheArenaWithTheReason)
+{
+    FullDisk disk(64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of our own can be mounted here: the arena's writer has no write-failure seam";
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    const std::string trace = std::string(disk.File("trace.txt").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--link", link, "--trace", trace});
+    arena.OutLine();
+    arena.OutLine();
+    ASSERT_TRUE(disk.LeaveFree(8 * 1024));
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        // About 70 bytes a step: the disk is full long before the last one.
+        for (int i = 0; i < 20000 && client.Exchange("D,3,-3\n") == "d\r\n"; ++i)
+        {
+        }
+    }
+    EXPECT_EQ(1, arena.Wait(10000)) << "the arena ends by itself";
+    const std::string err = arena.ReadAll(true);
+    EXPECT_NE(std::string::npos, err.find("moravel-arena - Couldn't write the trace \"" + trace +
+                                          "\": No space left on device. The arena stops"))
+        << err;
+}
