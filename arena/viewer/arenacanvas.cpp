@@ -49,7 +49,7 @@ wxString ArenaCanvas::Describe() const
 
 wxString ArenaCanvas::KeyHelp()
 {
-    return "wheel: zoom, drag: pan, F: follow, 0-9: robot, R: whole world";
+    return "wheel: zoom, drag: pan, F: follow, 0-9: robot, R: all";
 }
 
 void ArenaCanvas::FitWorld()

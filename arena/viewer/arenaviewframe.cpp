@@ -15,7 +15,7 @@ ArenaViewFrame::ArenaViewFrame(const World& world, const wxString& title, Snapsh
     sizer->Add(mCanvas, 1, wxEXPAND);
     SetSizer(sizer);
     CreateStatusBar(2);
-    const int widths[2] = {-3, -2};
+    const int widths[2] = {-1, -1};
     SetStatusWidths(2, widths);
     SetStatusText(ArenaCanvas::KeyHelp(), 1);
     Bind(wxEVT_CLOSE_WINDOW, &ArenaViewFrame::OnClose, this);

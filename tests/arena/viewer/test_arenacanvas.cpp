@@ -193,7 +193,7 @@ TEST_F(ArenaViewTest, TheScreenShowsTheRobotsAndObstaclesWhereTheWorldPutsThemAf
     EXPECT_NE(wxString::npos, mFrame->GetStatusBar()->GetStatusText(0).find("step 12, 1.2 s"))
         << mFrame->GetStatusBar()->GetStatusText(0);
 
-    const wxImage image = Picture("arena-viewer");
+    const wxImage image = Picture("arena-viewer-lockstep");
     ASSERT_TRUE(image.IsOk());
     struct Spot
     {
