@@ -12,9 +12,8 @@
 #include <wx/dir.h>
 
 #include "arena/epochsvgwriter.h"
-#include "arena/firmwaresession.h"
 #include "arena/tracewriter.h"
-#include "arenatesthelpers.h"
+#include "lockstepdriver.h"
 #include "support/tempdir.h"
 
 namespace
@@ -43,11 +42,11 @@ std::vector<Vec2> Trajectory(const std::string& svg)
 
 // An arena driven in lockstep, with the pictures (and the trace, as the
 // reference of where the robot went) watching it.
-class RecordedArena
+class RecordedArena : public LockstepDriver
 {
 public:
     explicit RecordedArena(const std::string& picturesDir, const std::string& tracePath = "")
-        : mArena(MakeArena(WORLD)), mSession(*mArena, TIMING_LOCKSTEP, 0.1)
+        : LockstepDriver(WORLD)
     {
         std::string error;
         EXPECT_EQ(0, EpochSvgWriter::Open(*mArena, picturesDir, "seed 1", &mStop, mPictures, error)) << error;
@@ -58,17 +57,6 @@ public:
             EXPECT_EQ(0, TraceWriter::Open(*mArena, tracePath, "seed 1", &mStop, mTrace, error)) << error;
             mArena->AddObserver(mTrace.get());
         }
-    }
-    void Drive(int left, int right, int steps)
-    {
-        const std::string command = "D," + std::to_string(left) + "," + std::to_string(right);
-        for (int i = 0; i < steps; ++i)
-            ASSERT_EQ("d\r\n", mSession.Execute(command));
-    }
-    void Reset()
-    {
-        std::string out;
-        mSession.Feed("\xEE\xEE", 2, out);
     }
     void Finish()
     {
@@ -82,8 +70,6 @@ public:
     EpochSvgWriter& Pictures() { return *mPictures; }
 
 private:
-    std::unique_ptr<Arena> mArena;
-    FirmwareSession mSession;
     std::atomic<bool> mStop{false};
     std::unique_ptr<EpochSvgWriter> mPictures;
     std::unique_ptr<TraceWriter> mTrace;

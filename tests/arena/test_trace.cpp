@@ -10,9 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arena/firmwaresession.h"
 #include "arena/tracewriter.h"
-#include "arenatesthelpers.h"
+#include "lockstepdriver.h"
 #include "support/fulldisk.h"
 #include "support/tempdir.h"
 
@@ -57,11 +56,11 @@ Trace ReadTrace(const wxString& path)
 }
 
 // An arena with a lockstep firmware and the trace of `path` watching it.
-class TracedArena
+class TracedArena : public LockstepDriver
 {
 public:
     TracedArena(const std::string& worldText, const std::string& path, RobotKind kind = ROBOT_KHEPERA)
-        : mArena(MakeArena(worldText, kind)), mSession(*mArena, TIMING_LOCKSTEP, 0.1)
+        : LockstepDriver(worldText, kind)
     {
         std::string error;
         EXPECT_EQ(0, TraceWriter::Open(*mArena, path, "world \"test.world\", seed 1", &mStop, mTrace, error))
@@ -69,25 +68,11 @@ public:
         if (mTrace)
             mArena->AddObserver(mTrace.get());
     }
-    void Drive(int left, int right, int steps)
-    {
-        const std::string command = "D," + std::to_string(left) + "," + std::to_string(right);
-        for (int i = 0; i < steps; ++i)
-            ASSERT_EQ("d\r\n", mSession.Execute(command));
-    }
-    void Reset()
-    {
-        std::string out;
-        mSession.Feed("\xEE\xEE", 2, out);
-    }
     signed char Finish(std::string& error) { return mTrace->Finish(error); }
-    Arena& GetArena() { return *mArena; }
     TraceWriter& Writer() { return *mTrace; }
     bool Stopped() const { return mStop.load(); }
 
 private:
-    std::unique_ptr<Arena> mArena;
-    FirmwareSession mSession;
     std::atomic<bool> mStop{false};
     std::unique_ptr<TraceWriter> mTrace;
 };
