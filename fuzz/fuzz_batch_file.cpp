@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<BatchRecord> records;
     if (!BatchMode::ReadBatchFile(path, records))
         return 0;
+    wxString error;
     for (const BatchRecord& record : records)
         if (record.outcome == BATCH_CANCELLED)
-            (void)BatchMode::NextOutputDirectory(record.settingsPath);
+            (void)BatchMode::NextOutputDirectory(record.settingsPath, error);
     return 0;
 }

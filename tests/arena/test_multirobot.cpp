@@ -2,6 +2,7 @@
 // firmware, seeing and hitting the others, stepping together in lockstep.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,27 +42,42 @@ public:
             servers.push_back(mServers.back().get());
             sessions.push_back(mSessions.back().get());
         }
-        mThread = std::thread([this, servers, sessions] {
+        mServing = [this, servers, sessions] {
             std::string error;
             mResult = PtyServer::ServeAll(servers, sessions, mGate.get(), mStop, error);
-        });
+        };
+        mThread = std::thread(mServing);
     }
-    ~TwoRobotServer()
+    ~TwoRobotServer() { StopServing(); }
+    // Runs `read` on the arena while the serving loop is stopped: joining
+    // its thread orders everything it wrote before the reads. Only between
+    // steps, while no robot waits for its reply.
+    template <class Read>
+    void Inspect(Read read)
+    {
+        StopServing();
+        read(*mArena);
+        mStop = false;
+        mThread = std::thread(mServing);
+    }
+    const std::string& Path(int robot) const { return mServers[robot]->GetSlavePath(); }
+    int RobotCount() const { return mArena->GetRobotCount(); }
+    signed char Result() const { return mResult; }
+
+private:
+    void StopServing()
     {
         mStop = true;
         if (mThread.joinable())
             mThread.join();
     }
-    const std::string& Path(int robot) const { return mServers[robot]->GetSlavePath(); }
-    Arena& GetArena() { return *mArena; }
-    signed char Result() const { return mResult; }
 
-private:
     std::unique_ptr<Arena> mArena;
     std::unique_ptr<LockstepGate> mGate;
     std::vector<std::unique_ptr<PtyServer>> mServers;
     std::vector<std::unique_ptr<FirmwareSession>> mSessions;
     std::atomic<bool> mStop{false};
+    std::function<void()> mServing;
     std::thread mThread;
     signed char mResult = -1;
 };
@@ -70,7 +86,7 @@ private:
 TEST(MultiRobotWorld, TwoRobotsDrivingAtEachOtherMeetAndStopAtEachOther)
 {
     TwoRobotServer server(FACING);
-    ASSERT_EQ(2, server.GetArena().GetRobotCount());
+    ASSERT_EQ(2, server.RobotCount());
     PtyClient a, b;
     ASSERT_TRUE(a.Open(server.Path(0)));
     ASSERT_TRUE(b.Open(server.Path(1)));
@@ -86,7 +102,7 @@ TEST(MultiRobotWorld, TwoRobotsDrivingAtEachOtherMeetAndStopAtEachOther)
     ASSERT_TRUE(b.Send("D,20,20\n"));
     EXPECT_EQ("d\r\n", a.ReadLine());
     EXPECT_EQ("d\r\n", b.ReadLine());
-    EXPECT_EQ(1, server.GetArena().GetSteps());
+    server.Inspect([](Arena& arena) { EXPECT_EQ(1, arena.GetSteps()); });
 
     // 160 mm/s each: the 245 mm between the bodies close within a second.
     int stoppedAt = -1;
@@ -101,8 +117,11 @@ TEST(MultiRobotWorld, TwoRobotsDrivingAtEachOtherMeetAndStopAtEachOther)
     ASSERT_GE(stoppedAt, 0) << "the robots never stopped";
     EXPECT_GT(stoppedAt, 5) << "they stopped before they could have met";
 
-    const Vec2 p0 = server.GetArena().GetRobot(0).GetPose().position;
-    const Vec2 p1 = server.GetArena().GetRobot(1).GetPose().position;
+    Vec2 p0, p1;
+    server.Inspect([&](Arena& arena) {
+        p0 = arena.GetRobot(0).GetPose().position;
+        p1 = arena.GetRobot(1).GetPose().position;
+    });
     EXPECT_NEAR(2 * RADIUS, (p1 - p0).Length(), 0.5) << "they stop touching, neither passing into the other";
     EXPECT_NEAR(500.0, p0.y, 1e-6);
     EXPECT_LT(p0.x, p1.x);
@@ -125,9 +144,11 @@ TEST(MultiRobotWorld, ARobotWithoutAPeerDoesNotHoldTheOthersUp)
     ASSERT_TRUE(a.Open(server.Path(0)));
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ("d\r\n", a.Exchange("D,10,10\n"));
-    EXPECT_EQ(3, server.GetArena().GetSteps());
-    // The robot nobody drives stands where it started.
-    EXPECT_NEAR(650.0, server.GetArena().GetRobot(1).GetPose().position.x, 1e-9);
+    server.Inspect([](Arena& arena) {
+        EXPECT_EQ(3, arena.GetSteps());
+        // The robot nobody drives stands where it started.
+        EXPECT_NEAR(650.0, arena.GetRobot(1).GetPose().position.x, 1e-9);
+    });
 
     // A peer that goes away while the other waits releases it.
     {
@@ -147,7 +168,7 @@ TEST(MultiRobotWorld, ARobotWithoutAPeerDoesNotHoldTheOthersUp)
     EXPECT_EQ("d\r\n", a.Exchange("D,10,10\n"));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(waited, 0.9);
-    EXPECT_EQ(5, server.GetArena().GetSteps());
+    server.Inspect([](Arena& arena) { EXPECT_EQ(5, arena.GetSteps()); });
 }
 
 TEST(MultiRobotWorld, RobotLinesAreReadAndRefusedWhereTheyCannotStand)

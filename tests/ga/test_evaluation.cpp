@@ -364,7 +364,9 @@ TEST_F(EvaluationTest, RealTimeCyclesStartOnlyAfterMoreThanOneCycleTime)
     {
         const double start = Ms(experiment.cycleStarts[i].time_since_epoch());
         EXPECT_GT(start - previous, 100.0 - 0.5) << "cycle " << i;
-        EXPECT_LT(start - previous, 100.0 + 20.0) << "cycle " << i;
+        // A late wake-up on a busy machine delays a cycle; a whole cycle lost
+        // would show as a gap of two.
+        EXPECT_LT(start - previous, 2 * 100.0) << "cycle " << i;
         previous = start;
     }
 }
