@@ -1,4 +1,5 @@
 // The moravel-arena program itself: its start line, its link, its clean end.
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <string>
@@ -171,6 +172,15 @@ TEST(ArenaProgramTest, TracesEveryStepAndDrawsEveryConnectionsEpoch)
     {
         PtyClient client;
         ASSERT_TRUE(client.Open(link));
+        // The arena sees a connection as fresh once it has seen the last one
+        // hang up; on a loaded machine it may not have yet. H moves nothing,
+        // and its counters read 0 only in a restarted world.
+        for (int tries = 0; tries < 50 && client.Exchange("H\n") != "h,0,0\r\n"; ++tries)
+        {
+            client.Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ASSERT_TRUE(client.Open(link));
+        }
         for (int i = 0; i < steps; ++i)
             ASSERT_EQ("d\r\n", client.Exchange("D,10,10\n"));
         EXPECT_TRUE(IsReadingReply(client.Exchange("N\n"), "n", 8)) << "the reply after the last step";
