@@ -88,7 +88,9 @@ public:
     // Exit status, or -1 when the program did not end within the wait.
     int Wait(int timeoutMs = 5000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
+        // A deadline on the clock: on a loaded machine a sleep of 10 ms takes far longer.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true)
         {
             int status = 0;
             if (waitpid(mPid, &status, WNOHANG) == mPid)
@@ -96,9 +98,10 @@ public:
                 mReaped = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return -1;
     }
 
 private:
