@@ -1,5 +1,6 @@
 #include "arena/arena.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -111,6 +112,8 @@ void Arena::Step(double dt)
         SenseOne(i);
     mTime += dt;
     ++mSteps;
+    for (IArenaObserver* o : mObservers)
+        o->OnStep(*this);
 }
 
 void Arena::Resense()
@@ -131,6 +134,7 @@ void Arena::ResetPose(int robot)
         return;
     mRobots[robot]->Reset(mStarts[robot]);
     SenseOne(robot);
+    NotifyReset(robot);
 }
 
 void Arena::Restart()
@@ -141,6 +145,25 @@ void Arena::Restart()
     for (int i = 0; i < GetRobotCount(); ++i)
         mRobots[i]->Reset(mStarts[i]);
     Resense();
+    for (int i = 0; i < GetRobotCount(); ++i)
+        NotifyReset(i);
+}
+
+void Arena::NotifyReset(int robot)
+{
+    for (IArenaObserver* o : mObservers)
+        o->OnReset(*this, robot);
+}
+
+void Arena::AddObserver(IArenaObserver* observer)
+{
+    if (observer && std::find(mObservers.begin(), mObservers.end(), observer) == mObservers.end())
+        mObservers.push_back(observer);
+}
+
+void Arena::RemoveObserver(IArenaObserver* observer)
+{
+    mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), observer), mObservers.end());
 }
 
 int Arena::GetDrivenCount() const

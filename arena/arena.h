@@ -8,6 +8,7 @@
 
 #include "arena/arenanoise.h"
 #include "arena/arenarobot.h"
+#include "arena/iarenaobserver.h"
 #include "arena/world.h"
 
 // A world with its simulated robots and the seeded noise of their sensors.
@@ -48,18 +49,25 @@ public:
     double GetTime() const { return mTime; }
     long GetSteps() const { return mSteps; }
 
+    // Observers are told of every step and reset, in the order they were
+    // added; the arena does not own them.
+    void AddObserver(IArenaObserver* observer);
+    void RemoveObserver(IArenaObserver* observer);
+
 private:
     Arena(const World& world, std::vector<std::unique_ptr<ArenaRobot>> robots, std::vector<Pose> starts,
           uint32_t seed);
     // The bodies of every robot but `robot`.
     const std::vector<Cylinder>& Others(int robot);
     void SenseOne(int robot);
+    void NotifyReset(int robot);
 
     World mWorld;
     std::vector<std::unique_ptr<ArenaRobot>> mRobots;
     std::vector<Pose> mStarts;
     std::vector<bool> mAutonomous;
     std::vector<Cylinder> mOthers;
+    std::vector<IArenaObserver*> mObservers;
     ArenaNoise mNoise;
     uint32_t mSeed;
     double mTime = 0.0;

@@ -56,11 +56,22 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             options.lines.push_back(RobotLine{LINE_SOCKET, "", PROTOCOL_BOARD, BOARD_PORT});
             continue;
         }
+        if (arg == "--view")
+        {
+            if (inlineValue)
+            {
+                error = "moravel-arena - --view takes no value.";
+                return 1;
+            }
+            options.view = true;
+            continue;
+        }
         const bool takesValue = arg == "--robot" || arg == "--world" || arg == "--seed" || arg == "--mode" ||
                                 arg == "--step" || arg == "--link" || arg == "--board-link" ||
                                 arg == "--board-port" || arg == "--motor-scale" || arg == "--skyla2" ||
                                 arg == "--skyla2-sim" || arg == "--glidra" || arg == "--battery-fail-after" ||
-                                arg == "--hci" || arg == "--hci-address" || arg == "--hci-name";
+                                arg == "--hci" || arg == "--hci-address" || arg == "--hci-name" ||
+                                arg == "--trace" || arg == "--trace-svg";
         if (!takesValue)
         {
             error = "moravel-arena - Unknown option \"" + arg + "\".";
@@ -203,6 +214,15 @@ signed char ParseArenaOptions(int argc, const char* const* argv, ArenaOptions& o
             }
             options.hciName = value;
         }
+        else if (arg == "--trace" || arg == "--trace-svg")
+        {
+            if (value.empty())
+            {
+                error = "moravel-arena - " + arg + (arg == "--trace" ? " needs a file name." : " needs a directory.");
+                return 1;
+            }
+            (arg == "--trace" ? options.tracePath : options.traceSvgDir) = value;
+        }
     }
     return 0;
 }
@@ -281,6 +301,22 @@ std::string ArenaHelpText()
         "  --hci-address ADDRESS  the robot's module address the inquiry reports\n"
         "                         (default 00:2B:00:00:00:01)\n"
         "  --hci-name NAME        its name (default \"Khepera (simulated)\")\n"
+        "  --view                 open a window that shows the world from above:\n"
+        "                         obstacles, lights, floor patches, the robots with\n"
+        "                         their heading, proximity rays (green far, red\n"
+        "                         near) and trails, the step count and the time.\n"
+        "                         Keys: mouse wheel or + - zoom, drag or the arrow\n"
+        "                         keys pan, F follows the robot (0-9 pick which),\n"
+        "                         R shows the whole world. Closing it ends the\n"
+        "                         arena. Needs a display.\n"
+        "  --trace FILE           write one line per step to FILE: epoch step time\n"
+        "                         x y heading left right p0 ... (\"%\" starts a\n"
+        "                         comment; numpy.loadtxt(FILE, comments='%') and\n"
+        "                         Octave's load read it). Robot k of a world with\n"
+        "                         several writes NAME.robotk.EXT beside it\n"
+        "  --trace-svg DIR        write one SVG picture per epoch (from one reset\n"
+        "                         to the next) into DIR: the world and the path;\n"
+        "                         epoch000001.svg, ..., robotk-epoch000001.svg\n"
         "  --help                 this text\n"
         "\n"
         "Resets: the bytes 0xEE 0xEE (the workbench's \"reset position\" request)\n"

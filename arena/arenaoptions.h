@@ -69,6 +69,9 @@ struct ArenaOptions
     // The robot's Bluetooth module that the HCI lines' inquiries find.
     std::string hciAddress = "00:2B:00:00:00:01";
     std::string hciName = "Khepera (simulated)";
+    bool view = false;       // a window that shows the world (--view)
+    std::string tracePath;   // one line per step into this file (--trace), empty for none
+    std::string traceSvgDir; // one picture per epoch into this directory (--trace-svg), empty for none
     bool help = false;
 };
 

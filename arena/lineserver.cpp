@@ -19,7 +19,8 @@ const int TIMED_POLL_MS = 1;
 
 signed char ServeLines(const std::vector<IRobotLine*>& lines, const std::vector<IRobotSession*>& sessions,
                        LockstepGate* gate, const std::atomic<bool>& stop, std::string& error,
-                       const std::vector<int>& robots)
+                       const std::vector<int>& robots,
+                       const std::function<void()>& afterRound)
 {
     if (lines.empty() || lines.size() != sessions.size() || (!robots.empty() && robots.size() != lines.size()))
     {
@@ -94,6 +95,8 @@ signed char ServeLines(const std::vector<IRobotLine*>& lines, const std::vector<
                     lines[i]->Deliver(replies);
                 }
         }
+        if (afterRound)
+            afterRound();
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "arena/arena.h"
 #include "arena/arenaoptions.h"
 #include "arena/boardsession.h"
+#include "arena/arenarecorders.h"
 #include "arena/firmwaresession.h"
 #include "arena/flyersession.h"
 #include "arena/lineserver.h"
@@ -17,6 +18,8 @@
 #include "arena/lockstepgate.h"
 #include "arena/ptyserver.h"
 #include "arena/socketserver.h"
+#include "arena/snapshotfeed.h"
+#include "arena/viewer/arenaviewer.h"
 #include "arena/worldloader.h"
 
 #ifndef MORAVEL_ARENA_WORLD_DIR
@@ -94,6 +97,12 @@ int ServeAirborne(const ArenaOptions& options)
     }
     return 0;
 }
+
+// The window's toolkit, shut down on every way out of main.
+struct DisplayGuard
+{
+    ~DisplayGuard() { ArenaViewer::CloseDisplay(); }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +121,13 @@ int main(int argc, char** argv)
     }
     if (options.airborne != AIRBORNE_NONE)
         return ServeAirborne(options);
+    // A window that cannot open is reported before anything starts.
+    DisplayGuard display;
+    if (options.view && ArenaViewer::OpenDisplay(argv[0], error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
 
     const std::string worldPath = ResolveWorldPath(options.world, MORAVEL_ARENA_WORLD_DIR);
     World world;
@@ -136,6 +152,13 @@ int main(int argc, char** argv)
                      "\"%s\": give at most one per robot, or add robot lines to the world.\n",
                      static_cast<int>(options.lines.size()), driven, driven == 1 ? "" : "s", worldPath.c_str());
         return 2;
+    }
+
+    ArenaRecorders recorders;
+    if (recorders.Open(*arena, options, worldPath, gStop, error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
     }
 
     InstallSignals();
@@ -224,11 +247,31 @@ int main(int argc, char** argv)
         lineList.push_back(lines[i].get());
         sessionList.push_back(modules[i] ? static_cast<IRobotSession*>(modules[i].get()) : sessions[i].get());
     }
-    const signed char result = ServeLines(lineList, sessionList, shared, gStop, error, lineRobots);
+    signed char result = 0;
+    if (options.view)
+    {
+        // The window on this thread, the lines on a worker.
+        SnapshotFeed feed(*arena);
+        arena->AddObserver(&feed);
+        auto serve = [&]() {
+            return ServeLines(lineList, sessionList, shared, gStop, error, lineRobots,
+                              [&]() { feed.OnIdle(*arena); });
+        };
+        result = ArenaViewer::Run(arena->GetWorld(), "moravel-arena - " + worldPath, feed, gStop, serve);
+        arena->RemoveObserver(&feed);
+    }
+    else
+        result = ServeLines(lineList, sessionList, shared, gStop, error, lineRobots);
+    int status = 0;
     if (result != 0)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        status = 1;
     }
-    return 0;
+    if (recorders.Finish(error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        status = 1;
+    }
+    return status;
 }

@@ -218,7 +218,8 @@ signed char PtyServer::Serve(FirmwareSession& session, const std::atomic<bool>& 
 }
 
 signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
-                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error)
+                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error,
+                                const std::function<void()>& afterRound)
 {
     for (PtyServer* server : servers)
         if (server->mMaster < 0)
@@ -232,5 +233,6 @@ signed char PtyServer::ServeAll(const std::vector<PtyServer*>& servers, const st
         return 3;
     }
     return ServeLines(std::vector<IRobotLine*>(servers.begin(), servers.end()),
-                      std::vector<IRobotSession*>(sessions.begin(), sessions.end()), gate, stop, error);
+                      std::vector<IRobotSession*>(sessions.begin(), sessions.end()), gate, stop, error,
+                      std::vector<int>(), afterRound);
 }

@@ -2,6 +2,7 @@
 #define MORAVEL_ARENA_PTYSERVER_H
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,12 @@ public:
     // The same for several robots in one world: terminal i plays robot i
     // through sessions[i], all in one thread. In real-time mode the first
     // session keeps the world's clock; in lockstep mode with a `gate` the
-    // world steps when every connected robot has sent its D.
+    // world steps when every connected robot has sent its D. `afterRound`,
+    // when given, is called on this thread after every round of input (at
+    // least every 100 ms, also while the line is quiet).
     static signed char ServeAll(const std::vector<PtyServer*>& servers, const std::vector<FirmwareSession*>& sessions,
-                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error);
+                                LockstepGate* gate, const std::atomic<bool>& stop, std::string& error,
+                                const std::function<void()>& afterRound = nullptr);
 
     // Number of fresh connections seen so far.
     long GetConnections() const { return mConnections.load(); }

@@ -156,6 +156,8 @@ public:
     const std::vector<Wall>& GetWalls() const { return mWalls; }
     const std::vector<Cylinder>& GetCylinders() const { return mCylinders; }
     const std::vector<Light>& GetLights() const { return mLights; }
+    const std::vector<FloorPatch>& GetPatches() const { return mPatches; }
+    double GetFloorGrey() const { return mFloorGrey; }
     const Pose& GetStart() const { return mStart; }
     // The robots after the first, in the order of the file.
     const std::vector<RobotPlacement>& GetRobots() const { return mRobots; }

@@ -6,7 +6,13 @@
 //  3. the same cycle through the pseudo-terminal from a raw client, the cost
 //     of the serial line without the workbench's link on top;
 //  4. the step time of one world with 1, 2, 5 and 10 robots, which grows in
-//     proportion to the robots (they see and hit each other).
+//     proportion to the robots (they see and hit each other);
+//  5. what the window of --view costs the stepping: steps per second
+//     in-process with the window's snapshot feed attached and a viewer
+//     thread taking snapshots 30 times a second, against none; and, on a
+//     display (run it under xvfb-run), lockstep cycles per second through
+//     the program moravel-arena with and without --view. Rounds of the two
+//     alternate so that the machine's load falls on both alike.
 // Every 400 cycles (a 40 s epoch) the robot is put back at its start.
 // Usage: arena_bench [seconds per figure, default 2]
 #include <algorithm>
@@ -23,6 +29,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +38,7 @@
 #include "arena/firmwaresession.h"
 #include "arena/irproximitysensor.h"
 #include "arena/ptyserver.h"
+#include "arena/snapshotfeed.h"
 #include "arena/wheeldrive.h"
 #include "arena/worldloader.h"
 
@@ -86,12 +95,10 @@ std::unique_ptr<Arena> MakeArena()
     return arena;
 }
 
-void BenchSteps(double seconds)
+// Steps per second of the reflex driving the robot through `arena` for `seconds`.
+double ReflexSteps(Arena& arena, double seconds)
 {
-    std::unique_ptr<Arena> arena = MakeArena();
-    if (!arena)
-        return;
-    RobotDevices& dev = arena->GetRobot().Devices();
+    RobotDevices& dev = arena.GetRobot().Devices();
     int ir[8];
     long steps = 0;
     const Clock::time_point start = Clock::now();
@@ -101,16 +108,24 @@ void BenchSteps(double seconds)
         for (int k = 0; k < 1000; ++k, ++steps)
         {
             if (steps % 400 == 0)
-                arena->ResetPose();
+                arena.ResetPose();
             for (int i = 0; i < 8; ++i)
                 ir[i] = dev.proximity[i]->GetReading();
             int l, r;
             Reflex(ir, l, r);
             dev.drive->SetSpeed(l, r);
-            arena->Step(0.1);
+            arena.Step(0.1);
         }
     }
-    std::printf("arena steps in-process:          %10.0f steps/s  (goal >= 100000)\n", steps / elapsed);
+    return steps / elapsed;
+}
+
+void BenchSteps(double seconds)
+{
+    std::unique_ptr<Arena> arena = MakeArena();
+    if (!arena)
+        return;
+    std::printf("arena steps in-process:          %10.0f steps/s  (goal >= 100000)\n", ReflexSteps(*arena, seconds));
 }
 
 void BenchFirmware(double seconds)
@@ -161,22 +176,13 @@ bool Exchange(int fd, const std::string& command, std::string& reply)
     return true;
 }
 
-void BenchPty(double seconds)
+// Control cycles per second (D, E, N) of the reflex over the terminal at
+// `path` for `seconds`; 0 when the exchange failed.
+double PtyCycles(const std::string& path, double seconds)
 {
-    std::unique_ptr<Arena> arena = MakeArena();
-    if (!arena)
-        return;
-    FirmwareSession session(*arena, TIMING_LOCKSTEP, 0.1);
-    PtyServer server;
-    std::string error;
-    if (server.Open(error) != 0)
-    {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return;
-    }
-    std::atomic<bool> stop{false};
-    std::thread serving([&] { server.Serve(session, stop, error); });
-    const int fd = open(server.GetSlavePath().c_str(), O_RDWR | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return 0;
     termios tio;
     tcgetattr(fd, &tio);
     cfmakeraw(&tio);
@@ -201,13 +207,32 @@ void BenchPty(double seconds)
         }
     }
     close(fd);
+    return ok ? cycles / elapsed : 0.0;
+}
+
+void BenchPty(double seconds)
+{
+    std::unique_ptr<Arena> arena = MakeArena();
+    if (!arena)
+        return;
+    FirmwareSession session(*arena, TIMING_LOCKSTEP, 0.1);
+    PtyServer server;
+    std::string error;
+    if (server.Open(error) != 0)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return;
+    }
+    std::atomic<bool> stop{false};
+    std::thread serving([&] { server.Serve(session, stop, error); });
+    const double cycles = PtyCycles(server.GetSlavePath(), seconds);
     stop = true;
     serving.join();
-    if (!ok)
+    if (cycles == 0)
         std::printf("pty cycles: the exchange failed\n");
     else
         std::printf("pty cycles from a raw client:    %10.0f cycles/s (D, E, N over the terminal; 400-cycle epoch in %.3f s)\n",
-                    cycles / elapsed, 400.0 * elapsed / cycles);
+                    cycles, 400.0 / cycles);
 }
 // A 2 x 2 m box with 40 cylinders and `robots` Kheperas on a grid.
 std::unique_ptr<Arena> MakeCrowd(int robots)
@@ -265,6 +290,123 @@ void BenchRobots(double seconds)
                     robots, robots == 1 ? " " : "s", us, us / robots, us / single);
     }
 }
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// In-process: the feed of --view on the arena, and a viewer thread that asks
+// for a snapshot and takes it 30 times a second, as the window does.
+void BenchViewInProcess(double seconds)
+{
+    std::vector<double> plain, viewed;
+    for (int round = 0; round < 5; ++round)
+    {
+        std::unique_ptr<Arena> bare = MakeArena();
+        if (!bare)
+            return;
+        plain.push_back(ReflexSteps(*bare, seconds / 10));
+        std::unique_ptr<Arena> arena = MakeArena();
+        SnapshotFeed feed(*arena);
+        arena->AddObserver(&feed);
+        std::atomic<bool> done{false};
+        long taken = 0;
+        std::thread viewer([&] {
+            ArenaSnapshot snapshot;
+            while (!done.load())
+            {
+                if (feed.Take(snapshot))
+                    ++taken;
+                feed.Request();
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+        });
+        viewed.push_back(ReflexSteps(*arena, seconds / 10));
+        done = true;
+        viewer.join();
+        arena->RemoveObserver(&feed);
+    }
+    const double a = Median(plain), b = Median(viewed);
+    std::printf("steps in-process, --view's feed: %10.0f steps/s against %.0f without: %.1f %% fewer\n", b, a,
+                100.0 * (a - b) / a);
+}
+
+#ifdef MORAVEL_ARENA_EXE
+// The program in a child process; its terminal's path from its first line.
+class ArenaChild
+{
+public:
+    explicit ArenaChild(bool view)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        std::vector<const char*> argv = {MORAVEL_ARENA_EXE, "--mode", "lockstep"};
+        if (view)
+            argv.push_back("--view");
+        argv.push_back(nullptr);
+        mPid = fork();
+        if (mPid == 0)
+        {
+            dup2(out[1], 1);
+            close(out[0]);
+            execv(MORAVEL_ARENA_EXE, const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c;
+        pollfd p{out[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(out[0]);
+        const size_t on = line.rfind(" on ");
+        if (on != std::string::npos)
+            mTerminal = line.substr(on + 4);
+    }
+    ~ArenaChild()
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, SIGTERM);
+        waitpid(mPid, nullptr, 0);
+    }
+    const std::string& Terminal() const { return mTerminal; }
+
+private:
+    pid_t mPid = -1;
+    std::string mTerminal;
+};
+
+// The program itself: the real window drawing under the display's server.
+void BenchViewProgram(double seconds)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+    {
+        std::printf("program with --view:             skipped, no display (run arena_bench under xvfb-run)\n");
+        return;
+    }
+    std::vector<double> plain, viewed;
+    for (int round = 0; round < 3; ++round)
+        for (bool view : {false, true})
+        {
+            ArenaChild child(view);
+            if (child.Terminal().empty())
+            {
+                std::printf("program with --view: moravel-arena did not start\n");
+                return;
+            }
+            if (view)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the window is up
+            (view ? viewed : plain).push_back(PtyCycles(child.Terminal(), seconds / 6));
+        }
+    const double a = Median(plain), b = Median(viewed);
+    std::printf("program cycles, --view:          %10.0f cycles/s against %.0f without: %.1f %% fewer\n", b, a,
+                100.0 * (a - b) / a);
+}
+#endif
 } // namespace
 
 int main(int argc, char** argv)
@@ -277,5 +419,9 @@ int main(int argc, char** argv)
     BenchFirmware(seconds);
     BenchPty(seconds);
     BenchRobots(seconds);
+    BenchViewInProcess(seconds);
+#ifdef MORAVEL_ARENA_EXE
+    BenchViewProgram(seconds);
+#endif
     return 0;
 }

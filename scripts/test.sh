@@ -33,6 +33,12 @@ done
 if grep -rn '#include' utils/pca utils/randomtools.* | grep -vE '#include (<[a-z_]+>|"utils/pca/|"utils/randomtools.h")'; then
   layering_failed=1
 fi
+# The arena library runs without a display: only its window (arena/viewer/,
+# reached from the program's main.cpp) uses wxWidgets.
+if grep -rn --include='*.cpp' --include='*.h' -E '#include <wx/' arena | grep -v '^arena/viewer/'; then
+  layering_failed=1
+fi
+if grep -rln '#include "arena/viewer/' arena | grep -vE '^arena/(viewer/|main.cpp)'; then layering_failed=1; fi
 if [ "$layering_failed" -ne 0 ]; then
   echo "test.sh: the application layering is broken (see above)." >&2
   exit 1

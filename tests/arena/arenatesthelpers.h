@@ -1,6 +1,8 @@
 #ifndef MORAVEL_TESTS_ARENA_ARENATESTHELPERS_H
 #define MORAVEL_TESTS_ARENA_ARENATESTHELPERS_H
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,30 @@ inline bool IsNumbered(const std::string& text, const std::string& prefix, const
         if (text[i] < '0' || text[i] > '9')
             return false;
     return true;
+}
+
+// Wheel commands from the eight proximity readings (0 left ... 5 right, 6 and 7 rear):
+// obstacles on one side speed up the wheel on that side, so the robot turns away;
+// equal readings on both sides cancel, so a corridor does not slow it down.
+inline void AvoidingReflex(const std::vector<int>& ir, int& left, int& right)
+{
+    static const double toLeft[8] = {6, 8, 6, -24, -16, -6, 0, 0};
+    static const double toRight[8] = {-6, -16, -24, 6, 8, 6, 0, 0};
+    double l = 8, r = 8;
+    for (int i = 0; i < 8; ++i)
+    {
+        l += toLeft[i] * ir[i] / 600.0;
+        r += toRight[i] * ir[i] / 600.0;
+    }
+    if (l + r < 0) // turn on the spot rather than back away
+    {
+        if (std::fabs(l) > std::fabs(r))
+            r = std::fabs(l);
+        else
+            l = std::fabs(r);
+    }
+    left = static_cast<int>(std::lround(std::clamp(l, -40.0, 40.0)));
+    right = static_cast<int>(std::lround(std::clamp(r, -40.0, 40.0)));
 }
 
 #endif

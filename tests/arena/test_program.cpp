@@ -1,5 +1,7 @@
 // The moravel-arena program itself: its start line, its link, its clean end.
+#include <chrono>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,109 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arenaprocess.h"
 #include "arenatesthelpers.h"
 #include "ptyclient.h"
 #include "socketclient.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 
-namespace
-{
-// The program running in a child process with its standard output and error piped.
-class ArenaProcess
-{
-public:
-    explicit ArenaProcess(const std::vector<std::string>& args)
-    {
-        int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0)
-        {
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            close(out[0]);
-            close(err[0]);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(MORAVEL_ARENA_EXE));
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(MORAVEL_ARENA_EXE, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        close(err[1]);
-        mOut = out[0];
-        mErr = err[0];
-    }
-    ~ArenaProcess()
-    {
-        if (mPid > 0 && !mReaped)
-        {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        if (mOut >= 0)
-            close(mOut);
-        if (mErr >= 0)
-            close(mErr);
-    }
-
-    // Standard output up to the next "\n" (bounded wait).
-    std::string OutLine(int timeoutMs = 5000) { return ReadLine(mOut, timeoutMs); }
-    // Everything on a stream until the program closes it (bounded wait).
-    std::string ReadAll(bool fromErr, int timeoutMs = 5000)
-    {
-        std::string all;
-        for (;;)
-        {
-            const std::string part = ReadLine(fromErr ? mErr : mOut, timeoutMs);
-            if (part.empty())
-                return all;
-            all += part;
-        }
-    }
-    void Signal(int sig) { kill(mPid, sig); }
-    // Exit status, or -1 when the program did not end within the wait.
-    int Wait(int timeoutMs = 5000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid)
-            {
-                mReaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-private:
-    static std::string ReadLine(int fd, int timeoutMs)
-    {
-        std::string line;
-        while (line.empty() || line.back() != '\n')
-        {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0)
-                break;
-            char c;
-            if (read(fd, &c, 1) != 1)
-                break;
-            line += c;
-        }
-        return line;
-    }
-
-    pid_t mPid = -1;
-    int mOut = -1;
-    int mErr = -1;
-    bool mReaped = false;
-};
-} // namespace
 
 TEST(ArenaProgramTest, PrintsItsTerminalServesItAndEndsCleanlyOnSigterm)
 {
@@ -252,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStartCase{"BadBoardPort", {"--board-port", "70000"}, 2, "Port \"70000\""},
                       BadStartCase{"BoardOnAKoala", {"--robot", "koala", "--board-port", "0"}, 2,
                                    "The extension board fits a Khepera only"},
-                      BadStartCase{"BadMotorScale", {"--motor-scale", "0"}, 2, "Motor scale \"0\""}),
+                      BadStartCase{"BadMotorScale", {"--motor-scale", "0"}, 2, "Motor scale \"0\""},
+                      BadStartCase{"ViewWithAValue", {"--view=yes"}, 2, "--view takes no value"},
+                      BadStartCase{"TraceWithoutFile", {"--trace"}, 2, "needs a value"},
+                      BadStartCase{"TraceInAMissingFolder", {"--trace", "/nonexistent-folder/trace.txt"}, 1,
+                                   "Couldn't create the trace \"/nonexistent-folder/trace.txt\": No such file"},
+                      BadStartCase{"TraceOnAFullDevice", {"--trace", "/dev/full"}, 1,
+                                   "Couldn't write the trace \"/dev/full\": No space left on device"},
+                      BadStartCase{"PicturesInAMissingFolder", {"--trace-svg", "/nonexistent-folder/pictures"}, 1,
+                                   "Couldn't create the picture directory \"/nonexistent-folder/pictures\""}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });
 
 // --- the flying robots' boards ---
@@ -310,3 +224,106 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStartCase{"BadBatteryCount", {"--skyla2", "", "--battery-fail-after", "x"}, 2,
                                    "--battery-fail-after \"x\""}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });
+
+TEST(ArenaProgramTest, WithoutADisplayItServesAndRefusesOnlyTheWindowBeforeAnythingElse)
+{
+    {
+        // The display is checked first: the missing world is not even looked at.
+        ArenaProcess arena({"--view", "--world", "/nonexistent/x.world"}, true);
+        const std::string err = arena.ReadAll(true);
+        EXPECT_EQ(1, arena.Wait());
+        EXPECT_NE(std::string::npos, err.find("moravel-arena - --view needs a display, and none could be opened "
+                                              "(DISPLAY is not set): run it on a desktop or under xvfb-run, or "
+                                              "leave --view out."))
+            << err;
+        EXPECT_EQ(std::string::npos, err.find("x.world")) << err;
+    }
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--link", link}, true);
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Khepera on /dev/pts/", "\n"));
+    EXPECT_EQ("moravel-arena: linked as " + link + "\n", arena.OutLine());
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        EXPECT_EQ("d\r\n", client.Exchange("D,5,5\n"));
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+}
+
+TEST(ArenaProgramTest, TracesEveryStepAndDrawsEveryConnectionsEpoch)
+{
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    const std::string trace = std::string(dir.File("run.trace").utf8_str());
+    const std::string pictures = std::string(dir.File("pictures").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--link", link, "--trace", trace, "--trace-svg", pictures});
+    EXPECT_TRUE(IsNumbered(arena.OutLine(), "moravel-arena: Khepera on /dev/pts/", "\n"));
+    arena.OutLine();
+    // Every fresh connection restarts the lockstep world: an epoch each.
+    for (int steps : {20, 10})
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        // The arena sees a connection as fresh once it has seen the last one
+        // hang up; on a loaded machine it may not have yet. H moves nothing,
+        // and its counters read 0 only in a restarted world.
+        for (int tries = 0; tries < 50 && client.Exchange("H\n") != "h,0,0\r\n"; ++tries)
+        {
+            client.Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ASSERT_TRUE(client.Open(link));
+        }
+        for (int i = 0; i < steps; ++i)
+            ASSERT_EQ("d\r\n", client.Exchange("D,10,10\n"));
+        EXPECT_TRUE(IsReadingReply(client.Exchange("N\n"), "n", 8)) << "the reply after the last step";
+    }
+    arena.Signal(SIGTERM);
+    EXPECT_EQ(0, arena.Wait());
+    EXPECT_EQ("", arena.ReadAll(true));
+
+    const std::string text = std::string(TempDir::Read(wxString::FromUTF8(trace.c_str())));
+    int lines = 0, secondEpoch = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '%')
+        {
+            ++lines;
+            secondEpoch += line.rfind("2 ", 0) == 0 ? 1 : 0;
+        }
+    EXPECT_EQ(21 + 11, lines);
+    EXPECT_EQ(11, secondEpoch);
+    EXPECT_NE(std::string::npos, text.find("\n%Log ended at ")) << "ended cleanly on SIGTERM";
+    for (const char* picture : {"/epoch000001.svg", "/epoch000002.svg"})
+        EXPECT_NE(std::string::npos, TempDir::Read(wxString::FromUTF8((pictures + picture).c_str())).find("</svg>"))
+            << picture;
+}
+
+TEST(ArenaProgramTest, ATraceThatRunsOutOfDiskEndsTheArenaWithTheReason)
+{
+    FullDisk disk(64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of our own can be mounted here: the arena's writer has no write-failure seam";
+    TempDir dir;
+    const std::string link = std::string(dir.File("khepera").utf8_str());
+    const std::string trace = std::string(disk.File("trace.txt").utf8_str());
+    ArenaProcess arena({"--mode", "lockstep", "--link", link, "--trace", trace});
+    arena.OutLine();
+    arena.OutLine();
+    ASSERT_TRUE(disk.LeaveFree(8 * 1024));
+    {
+        PtyClient client;
+        ASSERT_TRUE(client.Open(link));
+        // About 70 bytes a step: the disk is full long before the last one.
+        for (int i = 0; i < 20000 && client.Exchange("D,3,-3\n") == "d\r\n"; ++i)
+        {
+        }
+    }
+    EXPECT_EQ(1, arena.Wait(10000)) << "the arena ends by itself";
+    const std::string err = arena.ReadAll(true);
+    EXPECT_NE(std::string::npos, err.find("moravel-arena - Couldn't write the trace \"" + trace +
+                                          "\": No space left on device. The arena stops"))
+        << err;
+}

@@ -9,30 +9,6 @@
 
 namespace
 {
-// Wheel commands from the eight proximity readings (0 left ... 5 right, 6 and 7 rear):
-// obstacles on one side speed up the wheel on that side, so the robot turns away;
-// equal readings on both sides cancel, so a corridor does not slow it down.
-void Reflex(const std::vector<int>& ir, int& left, int& right)
-{
-    static const double toLeft[8] = {6, 8, 6, -24, -16, -6, 0, 0};
-    static const double toRight[8] = {-6, -16, -24, 6, 8, 6, 0, 0};
-    double l = 8, r = 8;
-    for (int i = 0; i < 8; ++i)
-    {
-        l += toLeft[i] * ir[i] / 600.0;
-        r += toRight[i] * ir[i] / 600.0;
-    }
-    if (l + r < 0) // turn on the spot rather than back away
-    {
-        if (std::fabs(l) > std::fabs(r))
-            r = std::fabs(l);
-        else
-            l = std::fabs(r);
-    }
-    left = static_cast<int>(std::lround(std::clamp(l, -40.0, 40.0)));
-    right = static_cast<int>(std::lround(std::clamp(r, -40.0, 40.0)));
-}
-
 struct ReflexCase
 {
     const char* world;
@@ -57,7 +33,7 @@ TEST_P(ArenaReflex, AvoidsWallsForA400StepEpoch)
         const std::vector<int> ir = ReplyValues(session.Execute("N"));
         ASSERT_EQ(8u, ir.size());
         int left, right;
-        Reflex(ir, left, right);
+        AvoidingReflex(ir, left, right);
         ASSERT_EQ("d\r\n", session.Execute("D," + std::to_string(left) + "," + std::to_string(right)));
         const Vec2 now = arena->GetRobot().GetPose().position;
         travelled += (now - last).Length();
