@@ -1,6 +1,9 @@
 // The fitness plots of moravel-batch, run as a child process without a
 // display: fitness.svg of every run, the batch's plot and --plot.
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,30 @@ TEST_F(PlotExeTest, ARunPlotsEveryGenerationAndPlotRedrawsTheSameCurves)
         EXPECT_EQ(redrawn[c].colour, curves[c].colour);
         EXPECT_EQ(redrawn[c].points, curves[c].points) << curves[c].colour;
     }
+}
+
+TEST_F(PlotExeTest, ALongRunCanBeWatchedWhileItGoes)
+{
+    // Long enough that the plot is read well before the run's end.
+    const unsigned int generations = 2000;
+    Write("long.iconf", AndOrSettings(generations, 4));
+    ChildProcess child({MORAVEL_BATCH_EXE, "--quiet", "long.iconf", "--output", "run"}, mDir.Path(),
+                       mOut.File("stdout.txt"), mOut.File("stderr.txt"));
+    ASSERT_TRUE(child.Started());
+    size_t shown = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shown < 3 && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::vector<svgchart::Curve> curves = svgchart::Curves(Read("run/fitness.svg"));
+        if (curves.size() == 3)
+            shown = curves[2].points.size();
+    }
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait(60000), 130) << Stdout() << Stderr();
+    // A plot of part of the run: it was drawn while the run went on.
+    EXPECT_GE(shown, 3u);
+    EXPECT_LT(shown, generations);
 }
 
 TEST_F(PlotExeTest, AMalformedOrEmptyRunLogIsReportedAndNothingDrawn)
