@@ -125,7 +125,7 @@ int PlotAxis::GetDecimals() const
 // --- FitnessChart ---
 
 FitnessChart::FitnessChart(const wxString& title, const std::vector<ChartCurve>& curves)
-    : mTitle(title), mCurves(curves), mGenerationAxis{0.0, 1.0, 1.0}, mFitnessAxis{0.0, 1.0, 0.1}
+    : mTitle(title), mCurves(curves), mTitleWidth(0), mGenerationAxis{0.0, 1.0, 1.0}, mFitnessAxis{0.0, 1.0, 0.1}
 {
 }
 
@@ -198,7 +198,19 @@ int FitnessChart::LegendRows(wxDC& dc, int width, int titleWidth) const
 void FitnessChart::Layout(wxDC& dc, const wxRect& area)
 {
     const int textHeight = dc.GetTextExtent("Ag").GetHeight();
-    const int titleWidth = dc.GetTextExtent(mTitle).GetWidth();
+    // The title is drawn in bold: measured so, for Layout and Paint to agree
+    // on where the legend goes.
+    wxFont font = dc.GetFont();
+    int titleWidth = dc.GetTextExtent(mTitle).GetWidth();
+    if (font.IsOk())
+    {
+        wxFont bold = font;
+        bold.SetWeight(wxFONTWEIGHT_BOLD);
+        dc.SetFont(bold);
+        titleWidth = dc.GetTextExtent(mTitle).GetWidth();
+        dc.SetFont(font);
+    }
+    mTitleWidth = titleWidth;
 
     // The title row holds the legend too when both fit.
     int top = area.y + textHeight + 6;
@@ -325,13 +337,12 @@ void FitnessChart::Paint(wxDC& dc, const wxRect& area)
     }
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText(mTitle, area.x, area.y);
-    const int titleWidth = dc.GetTextExtent(mTitle).GetWidth();
     if (font.IsOk())
     {
         font.SetWeight(wxFONTWEIGHT_NORMAL);
         dc.SetFont(font);
     }
-    PaintLegend(dc, area, titleWidth, textHeight);
+    PaintLegend(dc, area, mTitleWidth, textHeight);
 
     if (mFrame.IsEmpty())
     {

@@ -102,6 +102,8 @@ private:
 
     wxString mTitle;
     std::vector<ChartCurve> mCurves;
+    // The title's width in its bold font, after Layout.
+    int mTitleWidth;
     wxRect mFrame;
     PlotAxis mGenerationAxis;
     PlotAxis mFitnessAxis;
