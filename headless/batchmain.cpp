@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/ffile.h>
 #include <wx/init.h>
@@ -17,6 +18,7 @@
 #include "app/batchmode.h"
 #include "app/servermodel.h"
 #include "headless/headlessrunner.h"
+#include "headless/plotcommand.h"
 #include "utils/filenames.h"
 
 namespace
@@ -28,6 +30,8 @@ const char* const kUsage =
     "  moravel-batch [--quiet] FILE.iconf [--output DIR]\n"
     "  moravel-batch [--quiet] --resume DIR\n"
     "  moravel-batch --serve [--port PORT] [--allow-other-hosts] FILE.iconf\n"
+    "  moravel-batch --plot RUNDIR [--output FILE.svg]\n"
+    "  moravel-batch --plot RUNDIR1 RUNDIR2 ... --output FILE.svg\n"
     "  moravel-batch --help\n"
     "\n"
     "Runs Moravel evolutions without a window or display.\n"
@@ -51,6 +55,12 @@ const char* const kUsage =
     "             log is appended to. A run interrupted between generations ends\n"
     "             with the files it would have written without the interruption.\n"
     "\n"
+    "Every run writes fitness.svg into its output directory (best, average and\n"
+    "worst fitness per generation), redrawn after every generation; a batch also\n"
+    "writes FILE.ibatch.svg beside its log, the best fitness of each of its runs\n"
+    "named by settings file, redrawn when a run ends. A plot that cannot be\n"
+    "written is reported on an error line; the run goes on.\n"
+    "\n"
     "Options:\n"
     "  --pause SECONDS  Wait before each batch experiment (default 5, as the window\n"
     "                   does).\n"
@@ -64,6 +74,13 @@ const char* const kUsage =
     "                   names).\n"
     "  --allow-other-hosts  Let other machines connect to the server; without it\n"
     "                   only this machine may.\n"
+    "  --plot RUNDIR... Draws the plot of a finished run again from its evorun.log\n"
+    "                   (and its generationN.log files for the worst fitness),\n"
+    "                   into RUNDIR/fitness.svg or the file named by --output;\n"
+    "                   with several run directories, their best fitness on one\n"
+    "                   set of axes into the --output file, which is then needed.\n"
+    "                   A run log that cannot be read or is malformed is reported\n"
+    "                   with its file and line, and nothing is drawn.\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
     "                   individual); error lines, fatal errors, questions, progress\n"
     "                   and summary lines are still written.\n"
@@ -86,9 +103,11 @@ const char* const kUsage =
     "Exit status:\n"
     "  0    every experiment ran to its end\n"
     "  1    an experiment ended with a fatal error or did not start (missing or\n"
-    "       unloadable settings file, output directory not created, start failed)\n"
-    "  2    bad command line, the batch or settings file cannot be read, or\n"
-    "       DIR holds no run that --resume can continue\n"
+    "       unloadable settings file, output directory not created, start failed);\n"
+    "       with --plot: the plot could not be written\n"
+    "  2    bad command line, the batch or settings file cannot be read, DIR holds\n"
+    "       no run that --resume can continue, or (with --plot) a run log cannot\n"
+    "       be read or is malformed\n"
     "  130  stopped by Ctrl-C or SIGTERM\n";
 
 std::atomic<HeadlessRunner*> gRunner{nullptr};
@@ -154,6 +173,8 @@ int UsageError(const std::string& message)
 int main(int argc, char** argv)
 {
     std::string file;
+    std::vector<std::string> plotDirectories;
+    bool plot = false;
     std::string output;
     bool haveOutput = false;
     std::string resume;
@@ -170,6 +191,11 @@ int main(int argc, char** argv)
         {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--plot")
+        {
+            plot = true;
+            continue;
         }
         if (arg == "--quiet" || arg == "-q")
         {
@@ -217,31 +243,45 @@ int main(int argc, char** argv)
         }
         if (arg.size() > 1 && arg[0] == '-')
             return UsageError("unknown option " + arg);
+        if (plot)
+        {
+            plotDirectories.push_back(arg);
+            continue;
+        }
         if (!file.empty())
             return UsageError("only one file can be run, got \"" + file + "\" and \"" + arg + "\"");
         file = arg;
     }
-    if (haveResume && (!file.empty() || haveOutput))
+    if (haveResume && (!file.empty() || haveOutput || plot))
         return UsageError("--resume continues a run in its own directory and takes no other file");
-    if (file.empty() && !haveResume)
+    if (plot && !file.empty())
+        return UsageError("--plot draws run directories; \"" + file + "\" comes before it");
+    if (plot && plotDirectories.empty())
+        return UsageError("--plot needs a run directory");
+    if (plotDirectories.size() > 1 && !haveOutput)
+        return UsageError("--plot with several run directories needs --output FILE.svg");
+    if (!plot && file.empty() && !haveResume)
         return UsageError("no batch or settings file given");
     // The file functions read a name only up to its first NUL; a name with
     // control characters in it was not typed on purpose.
-    for (const std::string* name : {&file, &output, &resume})
+    std::vector<const std::string*> names{&file, &output, &resume};
+    for (const std::string& directory : plotDirectories)
+        names.push_back(&directory);
+    for (const std::string* name : names)
         for (unsigned char c : *name)
             if (c < 0x20 || c == 0x7F)
                 return UsageError("the file name \"" +
                                   std::string(ShowControlCharacters(wxString::FromUTF8(name->c_str())).utf8_str()) +
                                   "\" holds a control character");
-    const bool settings = !haveResume && IsSettingsFile(file);
+    const bool settings = !haveResume && !plot && IsSettingsFile(file);
     if (serve && (!settings || haveOutput))
         return UsageError("--serve takes one settings file and no --output");
     if (!serve && (allowOtherHosts || port != ServerModel::DEFAULT_PORT))
         return UsageError("--port and --allow-other-hosts apply to --serve only");
-    if (haveOutput && !settings)
+    if (haveOutput && !settings && !plot)
         return UsageError("--output applies to a settings file only; a batch names its own directories");
     if (haveOutput && output.empty())
-        return UsageError("--output needs a directory");
+        return UsageError(plot ? "--output needs a file name" : "--output needs a directory");
 
     // The base library only: no display is needed or opened.
     wxInitializer initializer;
@@ -257,6 +297,14 @@ int main(int argc, char** argv)
     wxSocketBase::Initialize();
 
     int status = 0;
+    if (plot)
+    {
+        std::vector<wxString> directories;
+        for (const std::string& directory : plotDirectories)
+            directories.push_back(wxString::FromUTF8(directory.c_str()));
+        status = RunPlotCommand(directories, wxString::FromUTF8(output.c_str()), stdout, stderr);
+    }
+    else
     {
         HeadlessRunner runner(stdout);
         runner.SetQuiet(quiet);

@@ -103,9 +103,11 @@ int HeadlessRunner::RunBatch(const wxString& batchPath, unsigned long pauseMs)
     mBatch = std::make_unique<BatchMode>(this, pauseMs);
     mFailedRuns.clear();
     mStoppedRun.clear();
+    mPlots.BeginBatch(batchPath);
     // Reported and ended by the batch itself when the file cannot be read.
     mBatch->LoadBatchFile(batchPath);
     WaitForRuns();
+    mPlots.EndBatch();
 
     int status = EXIT_ALL_DONE;
     for (const BatchRecord& record : mBatch->GetRecords())
@@ -241,6 +243,7 @@ void HeadlessRunner::WaitForRuns()
             else
                 StopEvolution();
         }
+        mPlots.Poll();
         if (mScheduled && std::chrono::steady_clock::now() >= mScheduledAt)
         {
             mScheduled = false;
@@ -275,6 +278,7 @@ void HeadlessRunner::OnEvolutionStopped(wxCommandEvent&)
     if (!mEvoModel)
         return;
     mEvoModel->CleanUp();
+    mPlots.EndRun();
     // Every line of the run has been written by now: the worker reports
     // before it posts its end notice.
     if (mSink.GetFatalCount() != mFatalCountAtStart)
@@ -310,6 +314,7 @@ bool HeadlessRunner::LoadSettingsFile(const wxString& path)
 {
     if (SettingsFile::Load(path, mModelSettings.get(), mEvoModel.get()) != SETTINGS_OK)
         return false;
+    mSettingsPath = path;
     StatusLine("Loaded settings from " + path);
     return true;
 }
@@ -330,10 +335,12 @@ bool HeadlessRunner::StartEvolution()
     mProgress.Begin(mEvoModel.get());
     mFatalCountAtStart = mSink.GetFatalCount();
     mRunDirectory = mModelSettings->GetOutputDirectory();
+    mPlots.BeginRun(mEvoModel.get(), mRunDirectory, mSettingsPath);
     const signed char code = mEvoModel->IsPaused() ? mEvoModel->Resume() : mEvoModel->Start();
     if (code != 0)
     {
         mEvoModel->DeleteObserver(&mProgress);
+        mEvoModel->DeleteObserver(&mPlots);
         StatusLineErr("Couldn't launch evolution.", code);
         return false;
     }

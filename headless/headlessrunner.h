@@ -15,6 +15,7 @@
 #include "headless/consoleprompt.h"
 #include "headless/consolestatussink.h"
 #include "headless/consolewriter.h"
+#include "headless/runplots.h"
 #include "headless/runprogress.h"
 
 class EvoModel;
@@ -109,6 +110,7 @@ private:
     ConsoleStatusSink mSink;
     ConsolePrompt mPrompt;
     RunProgress mProgress;
+    RunPlots mPlots;
     IStatusSink* mPreviousSink;
     IPrompt* mPreviousPrompt;
 
@@ -126,6 +128,8 @@ private:
     bool mScheduled;
     std::chrono::steady_clock::time_point mScheduledAt;
     wxString mRunDirectory;
+    // The settings file loaded last (the one a starting run evolves).
+    wxString mSettingsPath;
     unsigned int mFatalCountAtStart;
     // Output directories of the runs that ended with a fatal error.
     std::vector<wxString> mFailedRuns;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the README's pictures from the test suite and copies them into doc/:
-#   doc/arena-viewer.png  the window of moravel-arena --view on the default
+# Makes the README's pictures from the test suite and copies them into docs/:
+#   docs/arena-viewer.png  the window of moravel-arena --view on the default
 #                         world with two robots (the GUI test
 #                         ArenaViewPictureTest, which also checks it).
 # Builds what it needs in build-pictures/ and runs on a virtual X display.
@@ -17,5 +17,5 @@ mkdir -p doc
 rm -f "$BUILD/screenshots/arena-viewer.png"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$BUILD/tests/arena/viewer/test_arenaview" --gtest_filter='ArenaViewPictureTest.*'
-cp "$BUILD/screenshots/arena-viewer.png" doc/arena-viewer.png
-echo "pictures: doc/arena-viewer.png"
+cp "$BUILD/screenshots/arena-viewer.png" docs/arena-viewer.png
+echo "pictures: docs/arena-viewer.png"

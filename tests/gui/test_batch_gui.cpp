@@ -95,9 +95,16 @@ TEST_F(BatchGuiTest, ThreeSettingsFilesRunLikeInMoravelBatch)
                        out.File("stderr.txt"));
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(0, child.Wait(120000)) << TempDir::Read(out.File("stdout.txt"));
-    EXPECT_EQ(Listing(mDir.Path()), Listing(other.Path()));
+    // The same files, and moravel-batch's plots beside them.
+    std::set<std::string> listing = Listing(mDir.Path());
+    listing.insert("runs.ibatch.svg");
+    EXPECT_EQ(listing, Listing(other.Path()));
     for (const char* name : {"a.iconf0", "b.iconf0", "c.iconf0"})
-        EXPECT_EQ(Listing(mDir.File(name)), Listing(other.File(name))) << name;
+    {
+        listing = Listing(mDir.File(name));
+        listing.insert("fitness.svg");
+        EXPECT_EQ(listing, Listing(other.File(name))) << name;
+    }
     EXPECT_EQ(LogWithoutDates(mDir.File("runs.ibatch.log")), LogWithoutDates(other.File("runs.ibatch.log")));
     EXPECT_EQ("<date> -- BatchMode finished : No more experiment to launch.",
               LogWithoutDates(mDir.File("runs.ibatch.log")).back());

@@ -83,12 +83,12 @@ TEST_F(BatchExeTest, RunsABatchExactlyAsTheRunnerInTheProgramDoes)
     EXPECT_EQ(HeadlessRunner::EXIT_FAILED, status) << Dump();
 
     EXPECT_EQ((std::set<std::string>{"a.iconf", "a.iconf0", "a.iconf1", "b.iconf", "b.iconf0", "runs.ibatch",
-                                     "runs.ibatch.log"}),
+                                     "runs.ibatch.log", "runs.ibatch.svg"}),
               Listing(mDir.Path()));
     EXPECT_EQ(Listing(inProcess.Path()), Listing(mDir.Path()));
     for (const char* run : {"a.iconf0", "a.iconf1", "b.iconf0"})
         EXPECT_EQ(Listing(inProcess.File(run)), Listing(mDir.File(run))) << run;
-    EXPECT_EQ(RunFiles(2), Listing(mDir.File("a.iconf1")));
+    EXPECT_EQ(BatchRunFiles(2), Listing(mDir.File("a.iconf1")));
     EXPECT_EQ(LogWithoutDates(inProcess.File("runs.ibatch.log")), LogWithoutDates(mDir.File("runs.ibatch.log")));
     // A generation log holds a line for each of the 60 individuals.
     EXPECT_GT(SplitLines(TempDir::Read(mDir.File("a.iconf0/generation1.log"))).size(), 60u);
@@ -178,7 +178,7 @@ TEST_F(BatchExeTest, RunsOneSettingsFileIntoANewOrAGivenDirectory)
 {
     Write("one.iconf", DummySettings(3));
     EXPECT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run({"one.iconf"})) << Dump();
-    EXPECT_EQ(RunFiles(3), Listing(mDir.File("one.iconf0")));
+    EXPECT_EQ(BatchRunFiles(3), Listing(mDir.File("one.iconf0")));
     EXPECT_FALSE(wxFileExists(mDir.File("one.iconf.log")));
     const std::vector<std::string> lines = Stdout();
     EXPECT_EQ(3, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -189,7 +189,7 @@ TEST_F(BatchExeTest, RunsOneSettingsFileIntoANewOrAGivenDirectory)
 
     // Quiet leaves the plain status lines out and keeps progress and summary.
     EXPECT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run({"-q", "one.iconf", "--output", "out/deeper"})) << Dump();
-    EXPECT_EQ(RunFiles(3), Listing(mDir.File("out/deeper")));
+    EXPECT_EQ(BatchRunFiles(3), Listing(mDir.File("out/deeper")));
     EXPECT_FALSE(StdoutContains("Starting evaluation of generation")) << Dump();
     EXPECT_TRUE(StdoutContains("Generation 2 done (3/3)")) << Dump();
     EXPECT_TRUE(StdoutHas("moravel-batch: one.iconf -> out/deeper: finished")) << Dump();

@@ -83,7 +83,7 @@ TEST_F(BatchTest, ThreeSettingsFilesRunThreeEvolutionsIntoDirectoriesEndingInZer
 
     for (const char* name : {"a.iconf", "b.iconf", "c.iconf"})
     {
-        EXPECT_EQ(RunFiles(2), Listing(mDir.File(wxString(name) + "0"))) << name;
+        EXPECT_EQ(BatchRunFiles(2), Listing(mDir.File(wxString(name) + "0"))) << name;
         EXPECT_FALSE(wxDirExists(mDir.File(wxString(name) + "1"))) << name;
     }
 
@@ -126,8 +126,8 @@ TEST_F(BatchTest, SettingsFileListedTwiceRunsIntoZeroThenOne)
     Write("a.iconf", DummySettings(1));
     Write("twice.ibatch", "a.iconf\na.iconf\n");
     EXPECT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run("twice.ibatch")) << Dump();
-    EXPECT_EQ(RunFiles(1), Listing(mDir.File("a.iconf0")));
-    EXPECT_EQ(RunFiles(1), Listing(mDir.File("a.iconf1")));
+    EXPECT_EQ(BatchRunFiles(1), Listing(mDir.File("a.iconf0")));
+    EXPECT_EQ(BatchRunFiles(1), Listing(mDir.File("a.iconf1")));
     EXPECT_FALSE(wxDirExists(mDir.File("a.iconf2")));
 
     // A later batch continues with the next free numbers and appends to its log.
@@ -177,7 +177,7 @@ TEST_F(BatchTest, ABatchLineDoesNotDependOnTheLineBeforeIt)
     Write("after.ibatch", "a.iconf\nb.iconf\n");
     ASSERT_EQ(0, Run("alone.ibatch")) << Dump();
     ASSERT_EQ(0, Run("after.ibatch")) << Dump();
-    ASSERT_EQ(RunFiles(2), Listing(mDir.File("b.iconf1")));
+    ASSERT_EQ(BatchRunFiles(2), Listing(mDir.File("b.iconf1")));
     for (const char* name : {"000.pop", "001.pop", "002.pop", "best000.ind", "best001.ind"})
     {
         SCOPED_TRACE(name);
@@ -231,7 +231,8 @@ TEST_F(BatchTest, LinesWithControlCharactersAreRefusedNamingTheLine)
         << Dump();
     EXPECT_TRUE(OutputHas("moravel-batch: x.iconf\\0junk: not run, the line holds a control character")) << Dump();
     // The clean line runs; nothing else made a directory.
-    EXPECT_EQ((std::set<std::string>{"console.txt", "odd.ibatch", "odd.ibatch.log", "x.iconf", "x.iconf0"}),
+    EXPECT_EQ((std::set<std::string>{"console.txt", "odd.ibatch", "odd.ibatch.log", "odd.ibatch.svg", "x.iconf",
+                                     "x.iconf0"}),
               Listing(mDir.Path()));
     const std::vector<std::string> log = LogWithoutDates(mDir.File("odd.ibatch.log"));
     ASSERT_GE(log.size(), 2u);
@@ -295,7 +296,7 @@ TEST_F(BatchTest, SettingsThatCannotBeLoadedAreSkipped)
     EXPECT_TRUE(OutputHas("BatchMode - Couldn't load settings from \"broken.iconf\", experiment skipped.")) << Dump();
     // Its directory was made for it and is gone again.
     EXPECT_FALSE(wxDirExists(mDir.File("broken.iconf0")));
-    EXPECT_EQ(RunFiles(1), Listing(mDir.File("a.iconf0")));
+    EXPECT_EQ(BatchRunFiles(1), Listing(mDir.File("a.iconf0")));
     const std::vector<std::string> log = LogWithoutDates(mDir.File("mixed.ibatch.log"));
     EXPECT_TRUE(InOrder(log, {"<date> -- Loading Settings : broken.iconf",
                               "<date>ER Unable to load settings : broken.iconf",

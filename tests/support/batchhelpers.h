@@ -163,6 +163,14 @@ inline std::set<std::string> RunFiles(unsigned int generations)
     return names;
 }
 
+// The files a run of moravel-batch leaves: those of every run and its plot.
+inline std::set<std::string> BatchRunFiles(unsigned int generations)
+{
+    std::set<std::string> names = RunFiles(generations);
+    names.insert("fitness.svg");
+    return names;
+}
+
 // True when `lines` holds `expected` in this order (other lines between).
 inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
 {

@@ -1,4 +1,4 @@
-#include "gui/fitnessplot.h"
+#include "app/fitnesschart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,20 +30,18 @@ double Clamp(double value)
     return std::max(-LARGEST_VALUE, std::min(LARGEST_VALUE, value));
 }
 
-struct LegendEntry
-{
-    const char* label;
-    const wxColour& colour;
-};
-
-const LegendEntry LEGEND[] = {{"Best", BEST_COLOUR}, {"Average", AVERAGE_COLOUR}, {"Worst", WORST_COLOUR}};
 const int LEGEND_LINE = 20;
 
-int LegendWidth(wxDC& dc)
+int LegendEntryWidth(wxDC& dc, const ChartCurve& curve)
+{
+    return LEGEND_LINE + 4 + dc.GetTextExtent(curve.label).GetWidth() + 12;
+}
+
+int LegendWidth(wxDC& dc, const std::vector<ChartCurve>& curves)
 {
     int width = 0;
-    for (const LegendEntry& entry : LEGEND)
-        width += LEGEND_LINE + 4 + dc.GetTextExtent(entry.label).GetWidth() + 12;
+    for (const ChartCurve& curve : curves)
+        width += LegendEntryWidth(dc, curve);
     return width;
 }
 
@@ -124,19 +122,49 @@ int PlotAxis::GetDecimals() const
     return std::min(10, (int)std::ceil(-std::log10(step) - 1e-9));
 }
 
-// --- FitnessPlot ---
+// --- FitnessChart ---
 
-FitnessPlot::FitnessPlot(const std::vector<FitnessRecord>& records)
-    : mRecords(records), mGenerationAxis{0.0, 1.0, 1.0}, mFitnessAxis{0.0, 1.0, 0.1}
+FitnessChart::FitnessChart(const wxString& title, const std::vector<ChartCurve>& curves)
+    : mTitle(title), mCurves(curves), mTitleWidth(0), mGenerationAxis{0.0, 1.0, 1.0}, mFitnessAxis{0.0, 1.0, 0.1}
 {
 }
 
-bool FitnessPlot::GetFitnessRange(double& lo, double& hi) const
+std::vector<ChartCurve> FitnessChart::RunCurves(const std::vector<FitnessRecord>& records)
+{
+    std::vector<ChartCurve> curves{{"Best", BEST_COLOUR, {}}, {"Average", AVERAGE_COLOUR, {}}, {"Worst", WORST_COLOUR, {}}};
+    for (const FitnessRecord& record : records)
+    {
+        curves[0].points.push_back({record.generation, record.best});
+        curves[1].points.push_back({record.generation, record.average});
+        curves[2].points.push_back({record.generation, record.worst});
+    }
+    return curves;
+}
+
+ChartCurve FitnessChart::BestCurve(const wxString& label, size_t index, const std::vector<FitnessRecord>& records)
+{
+    ChartCurve curve{label, SeriesColour(index), {}};
+    for (const FitnessRecord& record : records)
+        curve.points.push_back({record.generation, record.best});
+    return curve;
+}
+
+wxColour FitnessChart::SeriesColour(size_t index)
+{
+    static const unsigned char PALETTE[][3] = {{200, 0, 0},    {0, 0, 200},   {0, 140, 0},   {230, 120, 0},
+                                               {140, 0, 160},  {0, 150, 160}, {120, 80, 20}, {220, 0, 140},
+                                               {90, 90, 90},   {120, 160, 0}, {0, 90, 120},  {170, 120, 200}};
+    const unsigned char* rgb = PALETTE[index % (sizeof PALETTE / sizeof PALETTE[0])];
+    return wxColour(rgb[0], rgb[1], rgb[2]);
+}
+
+bool FitnessChart::GetFitnessRange(double& lo, double& hi) const
 {
     bool found = false;
-    for (const FitnessRecord& record : mRecords)
-        for (float value : {record.best, record.average, record.worst})
+    for (const ChartCurve& curve : mCurves)
+        for (const ChartCurve::Point& point : curve.points)
         {
+            const float value = point.value;
             if (!std::isfinite(value))
                 continue;
             if (!found || value < lo)
@@ -148,15 +176,45 @@ bool FitnessPlot::GetFitnessRange(double& lo, double& hi) const
     return found;
 }
 
-void FitnessPlot::Layout(wxDC& dc, const wxRect& area)
+int FitnessChart::LegendRows(wxDC& dc, int width, int titleWidth) const
+{
+    if (titleWidth + 20 + LegendWidth(dc, mCurves) <= width)
+        return 0;
+    int rows = 1;
+    int x = 0;
+    for (const ChartCurve& curve : mCurves)
+    {
+        const int entry = LegendEntryWidth(dc, curve);
+        if (x > 0 && x + entry > width)
+        {
+            ++rows;
+            x = 0;
+        }
+        x += entry;
+    }
+    return rows;
+}
+
+void FitnessChart::Layout(wxDC& dc, const wxRect& area)
 {
     const int textHeight = dc.GetTextExtent("Ag").GetHeight();
-    const int titleWidth = dc.GetTextExtent("Fitness per generation").GetWidth();
+    // The title is drawn in bold: measured so, for Layout and Paint to agree
+    // on where the legend goes.
+    wxFont font = dc.GetFont();
+    int titleWidth = dc.GetTextExtent(mTitle).GetWidth();
+    if (font.IsOk())
+    {
+        wxFont bold = font;
+        bold.SetWeight(wxFONTWEIGHT_BOLD);
+        dc.SetFont(bold);
+        titleWidth = dc.GetTextExtent(mTitle).GetWidth();
+        dc.SetFont(font);
+    }
+    mTitleWidth = titleWidth;
 
     // The title row holds the legend too when both fit.
     int top = area.y + textHeight + 6;
-    if (titleWidth + 20 + LegendWidth(dc) > area.width)
-        top += textHeight + 4;
+    top += LegendRows(dc, area.width, titleWidth) * (textHeight + 4);
     // Room for the upper half of the top tick label.
     top += textHeight / 2;
     const int bottom = area.GetBottom() - 2 * (textHeight + 4);
@@ -180,15 +238,14 @@ void FitnessPlot::Layout(wxDC& dc, const wxRect& area)
 
     unsigned short first = 0;
     unsigned short last = 0;
-    if (!mRecords.empty())
-    {
-        first = last = mRecords.front().generation;
-        for (const FitnessRecord& record : mRecords)
+    bool any = false;
+    for (const ChartCurve& curve : mCurves)
+        for (const ChartCurve::Point& point : curve.points)
         {
-            first = std::min(first, record.generation);
-            last = std::max(last, record.generation);
+            first = any ? std::min(first, point.generation) : point.generation;
+            last = any ? std::max(last, point.generation) : point.generation;
+            any = true;
         }
-    }
     const int lastLabelWidth = dc.GetTextExtent(wxString::Format("%d", (int)last + 1)).GetWidth();
     const int right = area.GetRight() - lastLabelWidth / 2 - 4;
     const int width = right - left;
@@ -200,7 +257,7 @@ void FitnessPlot::Layout(wxDC& dc, const wxRect& area)
         mFrame = wxRect(left, top, width, height);
 }
 
-wxPoint FitnessPlot::ToPixel(double generation, double fitness) const
+wxPoint FitnessChart::ToPixel(double generation, double fitness) const
 {
     const double xSpan = mGenerationAxis.max - mGenerationAxis.min;
     const double ySpan = mFitnessAxis.max - mFitnessAxis.min;
@@ -211,34 +268,60 @@ wxPoint FitnessPlot::ToPixel(double generation, double fitness) const
     return wxPoint(x, y);
 }
 
-void FitnessPlot::PaintCurve(wxDC& dc, float FitnessRecord::*value, const wxColour& colour, bool marks) const
+void FitnessChart::PaintCurve(wxDC& dc, const ChartCurve& curve, bool marks) const
 {
-    dc.SetPen(wxPen(colour, 2));
-    dc.SetBrush(wxBrush(colour));
-    bool previous = false;
-    wxPoint last;
-    for (const FitnessRecord& record : mRecords)
+    dc.SetPen(wxPen(curve.colour, 2));
+    dc.SetBrush(wxBrush(curve.colour));
+    std::vector<wxPoint> stretch;
+    const auto drawStretch = [&]() {
+        if (stretch.size() > 1)
+            dc.DrawLines((int)stretch.size(), stretch.data());
+        else if (stretch.size() == 1 && !marks)
+            dc.DrawPoint(stretch.front());
+        stretch.clear();
+    };
+    for (const ChartCurve::Point& point : curve.points)
     {
-        const float v = record.*value;
-        if (!std::isfinite(v))
+        if (!std::isfinite(point.value))
         {
             // A gap in the curve.
-            previous = false;
+            drawStretch();
             continue;
         }
-        const wxPoint point = ToPixel(record.generation, v);
-        if (previous)
-            dc.DrawLine(last, point);
-        else if (!marks)
-            dc.DrawPoint(point);
-        if (marks)
-            dc.DrawCircle(point, 2);
-        last = point;
-        previous = true;
+        stretch.push_back(ToPixel(point.generation, point.value));
     }
+    drawStretch();
+    if (!marks)
+        return;
+    for (const ChartCurve::Point& point : curve.points)
+        if (std::isfinite(point.value))
+            dc.DrawCircle(ToPixel(point.generation, point.value), 2);
 }
 
-void FitnessPlot::Paint(wxDC& dc, const wxRect& area)
+void FitnessChart::PaintLegend(wxDC& dc, const wxRect& area, int titleWidth, int textHeight) const
+{
+    // Right-aligned on the title row, or on rows of its own.
+    const bool ownRows = LegendRows(dc, area.width, titleWidth) > 0;
+    int legendX = ownRows ? area.x : area.GetRight() - LegendWidth(dc, mCurves);
+    int legendY = ownRows ? area.y + textHeight + 4 : area.y;
+    for (const ChartCurve& curve : mCurves)
+    {
+        const int entry = LegendEntryWidth(dc, curve);
+        if (ownRows && legendX > area.x && legendX + entry > area.GetRight() + 1)
+        {
+            legendX = area.x;
+            legendY += textHeight + 4;
+        }
+        dc.SetPen(wxPen(curve.colour, 2));
+        dc.DrawLine(legendX, legendY + textHeight / 2, legendX + LEGEND_LINE, legendY + textHeight / 2);
+        dc.SetTextForeground(curve.colour);
+        dc.DrawText(curve.label, legendX + LEGEND_LINE + 4, legendY);
+        legendX += entry;
+    }
+    dc.SetTextForeground(*wxBLACK);
+}
+
+void FitnessChart::Paint(wxDC& dc, const wxRect& area)
 {
     // The caller's tools are given back at the end.
     const wxPen pen = dc.GetPen();
@@ -253,33 +336,13 @@ void FitnessPlot::Paint(wxDC& dc, const wxRect& area)
         dc.SetFont(font);
     }
     dc.SetTextForeground(*wxBLACK);
-    const wxString title = "Fitness per generation";
-    dc.DrawText(title, area.x, area.y);
-    const int titleWidth = dc.GetTextExtent(title).GetWidth();
+    dc.DrawText(mTitle, area.x, area.y);
     if (font.IsOk())
     {
         font.SetWeight(wxFONTWEIGHT_NORMAL);
         dc.SetFont(font);
     }
-
-    // The legend: right-aligned on the title row, or on a row of its own.
-    const int legendWidth = LegendWidth(dc);
-    int legendX = area.GetRight() - legendWidth;
-    int legendY = area.y;
-    if (titleWidth + 20 + legendWidth > area.width)
-    {
-        legendX = area.x;
-        legendY = area.y + textHeight + 4;
-    }
-    for (const LegendEntry& entry : LEGEND)
-    {
-        dc.SetPen(wxPen(entry.colour, 2));
-        dc.DrawLine(legendX, legendY + textHeight / 2, legendX + LEGEND_LINE, legendY + textHeight / 2);
-        dc.SetTextForeground(entry.colour);
-        dc.DrawText(entry.label, legendX + LEGEND_LINE + 4, legendY);
-        legendX += LEGEND_LINE + 4 + dc.GetTextExtent(entry.label).GetWidth() + 12;
-    }
-    dc.SetTextForeground(*wxBLACK);
+    PaintLegend(dc, area, mTitleWidth, textHeight);
 
     if (mFrame.IsEmpty())
     {
@@ -339,12 +402,14 @@ void FitnessPlot::Paint(wxDC& dc, const wxRect& area)
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(mFrame);
 
-    // The curves, the best one on top.
-    const bool marks = mFrame.width / (int)std::max<size_t>(1, mRecords.size()) >= MIN_MARK_SPACING;
+    // The curves, the first one on top.
+    size_t mostPoints = 1;
+    for (const ChartCurve& curve : mCurves)
+        mostPoints = std::max(mostPoints, curve.points.size());
+    const bool marks = mFrame.width / (int)mostPoints >= MIN_MARK_SPACING;
     dc.SetClippingRegion(mFrame);
-    PaintCurve(dc, &FitnessRecord::worst, WORST_COLOUR, marks);
-    PaintCurve(dc, &FitnessRecord::average, AVERAGE_COLOUR, marks);
-    PaintCurve(dc, &FitnessRecord::best, BEST_COLOUR, marks);
+    for (auto curve = mCurves.rbegin(); curve != mCurves.rend(); ++curve)
+        PaintCurve(dc, *curve, marks);
     dc.DestroyClippingRegion();
     dc.SetPen(pen);
     dc.SetBrush(brush);

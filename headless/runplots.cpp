@@ -1,0 +1,107 @@
+#include "headless/runplots.h"
+
+#include <wx/filename.h>
+
+#include "app/chartsvgfile.h"
+#include "app/evomodel.h"
+#include "app/runlogreader.h"
+#include "utils/statusline.h"
+
+wxString RunPlots::BatchPlotPath(const wxString& batchPath)
+{
+    return batchPath + ".svg";
+}
+
+void RunPlots::BeginBatch(const wxString& batchPath)
+{
+    mBatchPlot = BatchPlotPath(batchPath);
+    mBatchCurves.clear();
+}
+
+void RunPlots::EndBatch()
+{
+    mBatchPlot.clear();
+    mBatchCurves.clear();
+}
+
+void RunPlots::BeginRun(EvoModel* evoModel, const wxString& directory, const wxString& settingsPath)
+{
+    mEvoModel = evoModel;
+    mRunDirectory = directory;
+    mSettingsPath = settingsPath;
+    mGenerationEnded = false;
+    mRunHasGenerations = false;
+    if (evoModel)
+        evoModel->AddObserver(this);
+}
+
+void RunPlots::Update(Observable*, void*)
+{
+    mGenerationEnded.store(true);
+}
+
+void RunPlots::Poll()
+{
+    if (!mEvoModel || !mGenerationEnded.exchange(false))
+        return;
+    mRunHasGenerations = true;
+    WriteRunPlot();
+}
+
+void RunPlots::EndRun()
+{
+    if (!mEvoModel)
+        return;
+    // Until the run's first generation the driver may still hold the
+    // history of the run before.
+    Poll();
+    if (mRunHasGenerations)
+    {
+        WriteRunPlot();
+        if (!mBatchPlot.empty())
+        {
+            // A settings file listed twice is told apart by its run's directory.
+            wxString label = wxFileName(mSettingsPath).GetFullName();
+            for (const ChartCurve& other : mBatchCurves)
+                if (other.label == label)
+                    label << " (" << wxFileName(mRunDirectory).GetFullName() << ")";
+            mBatchCurves.push_back(FitnessChart::BestCurve(label, mBatchCurves.size(), LoggedRecords()));
+            FitnessChart chart(RUNS_CHART_TITLE, mBatchCurves);
+            Write(chart, mBatchPlot);
+        }
+    }
+    mEvoModel = nullptr;
+}
+
+std::vector<FitnessRecord> RunPlots::LoggedRecords() const
+{
+    std::vector<FitnessRecord> records = mEvoModel->GetFitnessHistory().GetRecords();
+    for (FitnessRecord& record : records)
+    {
+        record.best = AsLogged(record.best);
+        record.average = AsLogged(record.average);
+        record.worst = AsLogged(record.worst);
+    }
+    return records;
+}
+
+void RunPlots::WriteRunPlot()
+{
+    FitnessChart chart(RUN_CHART_TITLE, FitnessChart::RunCurves(LoggedRecords()));
+    Write(chart, mRunDirectory + "/fitness.svg");
+}
+
+void RunPlots::Write(FitnessChart& chart, const wxString& path)
+{
+    wxString error;
+    if (WriteChartSvg(chart, path, error))
+    {
+        if (mFailedPath == path)
+            mFailedPath.clear();
+        return;
+    }
+    if (mFailedPath == path)
+        return;
+    mFailedPath = path;
+    StatusLineErr("Couldn't write fitness plot" + error + ".", 1);
+}

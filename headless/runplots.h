@@ -1,0 +1,64 @@
+#ifndef MORAVEL_RUNPLOTS_H
+#define MORAVEL_RUNPLOTS_H
+
+#include <atomic>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "app/fitnesschart.h"
+#include "utils/iobserver.h"
+
+class EvoModel;
+
+// The figures moravel-batch leaves beside a run's files: "fitness.svg" in
+// each run's output directory (best, average and worst fitness per
+// generation, redrawn after every generation and when the run ends, so a
+// long run can be watched in a browser), and for a batch one picture of the
+// best fitness of all its runs beside the batch log, redrawn when a run
+// ends. A plot that cannot be written is reported on an error line; the run
+// goes on.
+//
+// It observes the evolution driver, which notifies once per generation on
+// its worker thread; the drawing happens on the runner's thread in Poll.
+class RunPlots : public IObserver
+{
+public:
+    RunPlots() = default;
+
+    // The batch's plot: the batch log's name with ".svg" for ".log".
+    static wxString BatchPlotPath(const wxString& batchPath);
+
+    void BeginBatch(const wxString& batchPath);
+    void EndBatch();
+
+    // A run of `evoModel` (borrowed) into `directory` begins now, from the
+    // settings file `settingsPath`; registers as the driver's observer (the
+    // driver drops its observers when the run is cleaned up).
+    void BeginRun(EvoModel* evoModel, const wxString& directory, const wxString& settingsPath);
+    // Redraws the run's plot when a generation has ended since the last call.
+    void Poll();
+    // The run has ended: its last plot, and its curve in the batch's plot.
+    void EndRun();
+
+    void Update(Observable* observable, void* arg) override;
+
+private:
+    // The driver's history as the run log records it.
+    std::vector<FitnessRecord> LoggedRecords() const;
+    void WriteRunPlot();
+    void Write(FitnessChart& chart, const wxString& path);
+
+    EvoModel* mEvoModel = nullptr;
+    wxString mRunDirectory;
+    wxString mSettingsPath;
+    std::atomic<bool> mGenerationEnded{false};
+    bool mRunHasGenerations = false;
+
+    wxString mBatchPlot;
+    std::vector<ChartCurve> mBatchCurves;
+    // The plot whose last write failed: reported once until it works again.
+    wxString mFailedPath;
+};
+
+#endif
