@@ -2,11 +2,13 @@
 // or a single settings file without a window (and without a display: only
 // wxWidgets' base library is initialised, never the GUI toolkit).
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/ffile.h>
 #include <wx/init.h>
@@ -14,17 +16,22 @@
 #include <wx/socket.h>
 #include <wx/string.h>
 
+#include "app/batchlogmerge.h"
 #include "app/batchmode.h"
 #include "headless/headlessrunner.h"
 #include "utils/filenames.h"
+#include "utils/statusline.h"
 
 namespace
 {
 
 const char* const kUsage =
     "Usage:\n"
-    "  moravel-batch [--quiet] [--pause SECONDS] FILE.ibatch\n"
-    "  moravel-batch [--quiet] FILE.iconf [--output DIR]\n"
+    "  moravel-batch [--quiet] [--pause SECONDS] [--link-port PORT] FILE.ibatch\n"
+    "  moravel-batch [--quiet] [--link-port PORT] FILE.iconf [--output DIR]\n"
+    "  moravel-batch [--quiet] [--pause SECONDS] [--link-port PORT] --task N FILE.ibatch\n"
+    "  moravel-batch --tasks FILE.ibatch\n"
+    "  moravel-batch --merge-log FILE.ibatch\n"
     "  moravel-batch --help\n"
     "\n"
     "Runs Moravel evolutions without a window or display.\n"
@@ -44,8 +51,26 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --pause SECONDS  Wait before each batch experiment (default 5, as the window\n"
-    "                   does).\n"
+    "                   does; 0 for a task).\n"
     "  --output DIR     Output directory of a single settings file.\n"
+    "  --link-port PORT Reach the robot through PORT instead of the port the\n"
+    "                   settings file names, for this run only (the file is not\n"
+    "                   changed): a device path for a serial link (such as the\n"
+    "                   terminal of a moravel-arena started for this run), a TCP\n"
+    "                   port or HOST:PORT for a simulator link. A settings file\n"
+    "                   whose link has no port is not run.\n"
+    "\n"
+    "A batch spread over several processes or machines (see scripts/slurm-batch.sh\n"
+    "and scripts/parallel-batch.sh):\n"
+    "  --tasks          Print the number of tasks of the batch file: one per line.\n"
+    "  --task N         Run line N (from 0) alone, into exactly the directory the\n"
+    "                   batch would use for it (directories are created atomically,\n"
+    "                   so tasks started together never share one). Its batch-log\n"
+    "                   lines go to FILE.ibatch.tasks/taskN.log.\n"
+    "  --merge-log      Append the batch log FILE.ibatch.log from the tasks'\n"
+    "                   records, in line order, as the batch would have written it.\n"
+    "                   Exit status 1 when a task left no record or recorded an\n"
+    "                   error.\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
     "                   individual); error lines, fatal errors, questions, progress\n"
     "                   and summary lines are still written.\n"
@@ -130,6 +155,31 @@ int UsageError(const std::string& message)
     return HeadlessRunner::EXIT_BAD_INPUT;
 }
 
+int PrintTaskCount(const wxString& batchPath)
+{
+    std::vector<BatchRecord> records;
+    if (!BatchMode::ReadBatchFile(batchPath, records, false))
+    {
+        std::fprintf(stderr, "moravel-batch: couldn't read the batch file \"%s\".\n",
+                     (const char*)batchPath.utf8_str());
+        return HeadlessRunner::EXIT_BAD_INPUT;
+    }
+    std::printf("%lu\n", (unsigned long)records.size());
+    return HeadlessRunner::EXIT_ALL_DONE;
+}
+
+int MergeTaskLogs(const wxString& batchPath)
+{
+    ConsoleWriter writer(stdout);
+    ConsoleStatusSink sink(&writer);
+    IStatusSink* previous = SetStatusSink(&sink);
+    const BatchLogMerge::Result merged = BatchLogMerge::Merge(batchPath);
+    SetStatusSink(previous);
+    if (!merged.readable)
+        return HeadlessRunner::EXIT_BAD_INPUT;
+    return merged.missing || merged.errors ? HeadlessRunner::EXIT_FAILED : HeadlessRunner::EXIT_ALL_DONE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +189,18 @@ int main(int argc, char** argv)
     bool haveOutput = false;
     bool quiet = false;
     double pauseSeconds = BatchMode::DEFAULT_PAUSE_MS / 1000.0;
+    bool havePause = false;
+    std::string linkPort;
+    bool haveLinkPort = false;
+    // What to do with a batch file besides running it.
+    enum
+    {
+        RUN,
+        ONE_TASK,
+        COUNT_TASKS,
+        MERGE_LOG
+    } batchAction = RUN;
+    unsigned long taskIndex = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -152,7 +214,14 @@ int main(int argc, char** argv)
             quiet = true;
             continue;
         }
-        if (arg == "--output" || arg == "--pause")
+        if (arg == "--tasks" || arg == "--merge-log")
+        {
+            if (batchAction != RUN)
+                return UsageError("--task, --tasks and --merge-log exclude each other");
+            batchAction = arg == "--tasks" ? COUNT_TASKS : MERGE_LOG;
+            continue;
+        }
+        if (arg == "--output" || arg == "--pause" || arg == "--link-port" || arg == "--task")
         {
             if (i + 1 >= argc)
                 return UsageError(arg + " needs a value");
@@ -163,6 +232,25 @@ int main(int argc, char** argv)
                 haveOutput = true;
                 continue;
             }
+            if (arg == "--link-port")
+            {
+                linkPort = value;
+                haveLinkPort = true;
+                continue;
+            }
+            if (arg == "--task")
+            {
+                if (batchAction != RUN)
+                    return UsageError("--task, --tasks and --merge-log exclude each other");
+                char* end = nullptr;
+                errno = 0;
+                taskIndex = std::strtoul(value.c_str(), &end, 10);
+                if (value.empty() || value[0] < '0' || value[0] > '9' || *end != '\0' || errno != 0)
+                    return UsageError("--task needs a line number from 0, not \"" + value + "\"");
+                batchAction = ONE_TASK;
+                continue;
+            }
+            havePause = true;
             char* end = nullptr;
             pauseSeconds = std::strtod(value.c_str(), &end);
             if (value.empty() || *end != '\0' || !(pauseSeconds >= 0.0) || pauseSeconds > 86400.0)
@@ -179,7 +267,7 @@ int main(int argc, char** argv)
         return UsageError("no batch or settings file given");
     // The file functions read a name only up to its first NUL; a name with
     // control characters in it was not typed on purpose.
-    for (const std::string* name : {&file, &output})
+    for (const std::string* name : {&file, &output, &linkPort})
         for (unsigned char c : *name)
             if (c < 0x20 || c == 0x7F)
                 return UsageError("the file name \"" +
@@ -190,6 +278,14 @@ int main(int argc, char** argv)
         return UsageError("--output applies to a settings file only; a batch names its own directories");
     if (haveOutput && output.empty())
         return UsageError("--output needs a directory");
+    if (batchAction != RUN && settings)
+        return UsageError("--task, --tasks and --merge-log apply to a batch file");
+    if (haveLinkPort && linkPort.empty())
+        return UsageError("--link-port needs a port");
+    if (haveLinkPort && (batchAction == COUNT_TASKS || batchAction == MERGE_LOG))
+        return UsageError("--link-port applies to runs only");
+    if (batchAction == ONE_TASK && !havePause)
+        pauseSeconds = 0.0;
 
     // The base library only: no display is needed or opened.
     wxInitializer initializer;
@@ -204,17 +300,26 @@ int main(int argc, char** argv)
     // socket code must be set up on this, the main thread.
     wxSocketBase::Initialize();
 
+    const wxString path = wxString::FromUTF8(file.c_str());
     int status = 0;
+    if (batchAction == COUNT_TASKS)
+        status = PrintTaskCount(path);
+    else if (batchAction == MERGE_LOG)
+        status = MergeTaskLogs(path);
+    else
     {
         HeadlessRunner runner(stdout);
+        runner.SetLinkPortOverride(wxString::FromUTF8(linkPort.c_str()));
         runner.SetQuiet(quiet);
         gRunner = &runner;
         InstallStopHandlers();
-        const wxString path = wxString::FromUTF8(file.c_str());
+        const unsigned long pauseMs = (unsigned long)(pauseSeconds * 1000.0 + 0.5);
         if (settings)
             status = runner.RunSettings(path, wxString::FromUTF8(output.c_str()));
+        else if (batchAction == ONE_TASK)
+            status = runner.RunTask(path, taskIndex, pauseMs);
         else
-            status = runner.RunBatch(path, (unsigned long)(pauseSeconds * 1000.0 + 0.5));
+            status = runner.RunBatch(path, pauseMs);
         RemoveStopHandlers();
         gRunner = nullptr;
     }
