@@ -58,7 +58,7 @@ wxString NumberedName::CreateFirstFree(const wxString& prefix, wxString& error, 
     if (!parent.empty() && !wxDirExists(parent) && !wxFileName::Mkdir(parent, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) &&
         !wxDirExists(parent))
     {
-        error = "couldn't create the folder" + QuotedPath(parent);
+        error = "couldn't create the folder" + QuotedPath(Candidate(prefix, 0));
         if (failed)
             *failed = Candidate(prefix, 0);
         return wxString();
