@@ -88,14 +88,21 @@ wxString BatchMode::TaskRecordPath(const wxString& batchPath, size_t index)
     return TaskFolder(batchPath) + wxString::Format("/task%lu.log", (unsigned long)index);
 }
 
-bool BatchMode::LoadBatchTask(const wxString& path, size_t index)
+void BatchMode::Reset(const wxString& path)
 {
     StatusLine("Reading batchFile : " + path);
+    // A batch that is replaced ends without a finishing line.
     CloseLog();
     mActive = false;
+    mTask = false;
     ClearPending();
     mRecords.clear();
     mAccepted = 0;
+}
+
+bool BatchMode::LoadBatchTask(const wxString& path, size_t index)
+{
+    Reset(path);
 
     // A task reports its own line only.
     std::vector<BatchRecord> records;
@@ -156,15 +163,7 @@ bool BatchMode::LoadBatchTask(const wxString& path, size_t index)
 
 void BatchMode::LoadBatchFile(const wxString& path)
 {
-    mTask = false;
-    StatusLine("Reading batchFile : " + path);
-
-    // A batch that is replaced ends without a finishing line.
-    CloseLog();
-    mActive = false;
-    ClearPending();
-    mRecords.clear();
-    mAccepted = 0;
+    Reset(path);
 
     if (!ReadBatchFile(path, mRecords))
     {

@@ -134,6 +134,8 @@ public:
                                      bool report);
 
 private:
+    // Reports the reading of `path` and forgets the batch before it.
+    void Reset(const wxString& path);
     // Ends the batch when the list is exhausted.
     void Finish();
     // Forgets the pending list, and a scheduled start.
