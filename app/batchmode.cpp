@@ -21,7 +21,7 @@ wxString Now()
 }
 
 BatchMode::BatchMode(IBatchHost* host, unsigned long pauseMs)
-    : mHost(host), mPauseMs(pauseMs), mActive(false), mWaiting(false), mAccepted(0)
+    : mHost(host), mPauseMs(pauseMs), mActive(false), mTask(false), mWaiting(false), mAccepted(0)
 {
 }
 
@@ -35,7 +35,7 @@ wxString BatchMode::NextOutputDirectory(const wxString& settingsPath, wxString& 
     return NumberedName::FirstFree(settingsPath, error);
 }
 
-bool BatchMode::ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records)
+bool BatchMode::ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records, bool report)
 {
     wxTextFile file;
     bool opened = false;
@@ -48,47 +48,122 @@ bool BatchMode::ReadBatchFile(const wxString& path, std::vector<BatchRecord>& re
     const size_t count = file.GetLineCount();
     for (size_t i = 0; i < count; ++i)
     {
-        const wxString line = file.GetLine(i);
         BatchRecord record;
-        record.settingsPath = line;
-        const size_t control = FindControlCharacter(line);
-        if (control != wxString::npos)
-        {
-            // The file functions would read the name only up to a NUL.
-            record.outcome = BATCH_BAD_NAME;
-            StatusLine(wxString::Format("BatchMode - Line %lu of", (unsigned long)(i + 1)) + QuotedPath(path) +
-                       wxString::Format(" holds a control character at position %lu, skipped:",
-                                        (unsigned long)(control + 1)) +
-                       QuotedPath(ShowControlCharacters(line)));
-        }
-        else if (wxFileExists(line))
-        {
-            record.outcome = BATCH_CANCELLED; // until its turn comes
-            StatusLine("Added Experiment " + line);
-        }
-        else
-        {
-            record.outcome = BATCH_MISSING;
-            // The last line is reported in other words.
-            const bool last = i + 1 == count;
-            StatusLine("The file" + QuotedPath(line) + (last ? " doesn't exist " : " doesn't seem to exist "));
-        }
+        record.settingsPath = file.GetLine(i);
+        record.outcome = ClassifyLine(path, i, record.settingsPath, i + 1 == count, report);
         records.push_back(record);
     }
     file.Close();
     return true;
 }
 
-void BatchMode::LoadBatchFile(const wxString& path)
+BatchOutcome BatchMode::ClassifyLine(const wxString& batchPath, size_t lineIndex, const wxString& line, bool last,
+                                     bool report)
+{
+    const size_t control = FindControlCharacter(line);
+    if (control != wxString::npos)
+    {
+        // The file functions would read the name only up to a NUL.
+        if (report)
+            StatusLine(wxString::Format("BatchMode - Line %lu of", (unsigned long)(lineIndex + 1)) + QuotedPath(batchPath) +
+                   wxString::Format(" holds a control character at position %lu, skipped:",
+                                    (unsigned long)(control + 1)) +
+                   QuotedPath(ShowControlCharacters(line)));
+        return BATCH_BAD_NAME;
+    }
+    if (wxFileExists(line))
+    {
+        if (report)
+            StatusLine("Added Experiment " + line);
+        return BATCH_CANCELLED; // until its turn comes
+    }
+    // The last line is reported in other words.
+    if (report)
+        StatusLine("The file" + QuotedPath(line) + (last ? " doesn't exist " : " doesn't seem to exist "));
+    return BATCH_MISSING;
+}
+
+wxString BatchMode::TaskRecordPath(const wxString& batchPath, size_t index)
+{
+    return TaskFolder(batchPath) + wxString::Format("/task%lu.log", (unsigned long)index);
+}
+
+void BatchMode::Reset(const wxString& path)
 {
     StatusLine("Reading batchFile : " + path);
-
     // A batch that is replaced ends without a finishing line.
     CloseLog();
     mActive = false;
+    mTask = false;
     ClearPending();
     mRecords.clear();
     mAccepted = 0;
+}
+
+bool BatchMode::LoadBatchTask(const wxString& path, size_t index)
+{
+    Reset(path);
+
+    // A task reports its own line only.
+    std::vector<BatchRecord> records;
+    if (!ReadBatchFile(path, records, false))
+    {
+        StatusLine("Couldn't open file" + QuotedPath(ShowControlCharacters(path)) + " for reading.");
+        return false;
+    }
+    if (index >= records.size())
+    {
+        StatusLine(wxString::Format("BatchMode - The batch file%s has %lu lines, there is no task %lu.",
+                                    QuotedPath(path), (unsigned long)records.size(), (unsigned long)index));
+        return false;
+    }
+    // The record reports the line as the batch would have.
+    BatchRecord record = records[index];
+    record.outcome = ClassifyLine(path, index, record.settingsPath, index + 1 == records.size(), true);
+    mRecords.push_back(record);
+
+    wxString error;
+    {
+        wxLogNull quiet;
+        if (!wxDirExists(TaskFolder(path)) && !wxMkdir(TaskFolder(path), wxS_DIR_DEFAULT) &&
+            !wxDirExists(TaskFolder(path)))
+            error = "couldn't create the folder" + QuotedPath(TaskFolder(path));
+    }
+    std::unique_ptr<AppendingFile> log = std::make_unique<AppendingFile>();
+    if (error.empty())
+    {
+        // A record left by an earlier run of the same task is replaced.
+        wxLogNull quiet;
+        if (wxFileExists(TaskRecordPath(path, index)) && !wxRemoveFile(TaskRecordPath(path, index)))
+            error = "couldn't replace the earlier record";
+        else if (!log->Open(TaskRecordPath(path, index)))
+            error = log->GetErrorText();
+    }
+    if (!error.empty())
+    {
+        // Without its record the merged log could not tell what the task did.
+        StatusLineErr("BatchMode - Couldn't write the task record" + QuotedPath(TaskRecordPath(path, index)) + ": " +
+                          error + ".",
+                      1);
+        return false;
+    }
+    mLog = std::move(log);
+    mActive = true;
+    mTask = true;
+    if (record.outcome == BATCH_CANCELLED)
+    {
+        mPending.push_back(record.settingsPath);
+        mRecordIndex.push_back(0);
+        mAccepted = 1;
+    }
+    mHost->EnableStopBatch(true);
+    RunNextExperiment();
+    return true;
+}
+
+void BatchMode::LoadBatchFile(const wxString& path)
+{
+    Reset(path);
 
     if (!ReadBatchFile(path, mRecords))
     {
@@ -127,24 +202,19 @@ void BatchMode::RunNextExperiment()
 
         const wxString settings = mPending.front();
         wxString error;
-        const wxString directory = NextOutputDirectory(settings, error);
-        bool created = false;
-        if (!directory.empty())
+        wxString failed;
+        const wxString directory = NumberedName::CreateFirstFree(settings, error, &failed);
+        if (directory.empty())
         {
-            wxLogNull quiet;
-            created = wxMkdir(directory, wxS_DIR_DEFAULT);
-        }
-        if (!created)
-        {
-            if (directory.empty())
+            if (!failed.empty())
             {
-                StatusLine("BatchMode - No output directory for" + QuotedPath(settings) + ": " + error + ".");
-                WriteLog(Now() + "ER Unable to create directory : " + settings + " (" + error + ")\n");
+                StatusLine("Unable to create directory : " + failed);
+                WriteLog(Now() + "ER Unable to create directory : " + failed + "\n");
             }
             else
             {
-                StatusLine("Unable to create directory : " + directory);
-                WriteLog(Now() + "ER Unable to create directory : " + directory + "\n");
+                StatusLine("BatchMode - No output directory for" + QuotedPath(settings) + ": " + error + ".");
+                WriteLog(Now() + "ER Unable to create directory : " + settings + " (" + error + ")\n");
             }
             SetOutcome(BATCH_NO_DIRECTORY, wxString());
             PopPending();
@@ -214,7 +284,8 @@ void BatchMode::StopBatch()
     mHost->StopEvolution();
     mHost->EnableStopBatch(false);
     StatusLine("BatchMode finished : Stopped by user.");
-    WriteLog(Now() + "BatchMode finished : Stopped by user" + "\n");
+    if (!mTask)
+        WriteLog(Now() + "BatchMode finished : Stopped by user" + "\n");
     CloseLog();
     mHost->RestoreOutputDirectory();
 }
@@ -222,7 +293,8 @@ void BatchMode::StopBatch()
 void BatchMode::Finish()
 {
     StatusLine("BatchMode finished : No more experiment to launch.");
-    WriteLog(Now() + " -- BatchMode finished : No more experiment to launch." + "\n");
+    if (!mTask)
+        WriteLog(Now() + " -- BatchMode finished : No more experiment to launch." + "\n");
     mHost->EnableStopBatch(false);
     mActive = false;
     ClearPending();

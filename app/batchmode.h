@@ -43,6 +43,10 @@ struct BatchRecord
 // The pause before each experiment is scheduled with the host rather than
 // slept through, so that the window answers meanwhile.
 //
+// Output directories are created atomically (mkdir fails on a name that
+// exists), so batches or tasks started at the same moment never share a
+// directory: the one that loses a name takes the next free number.
+//
 // Additions to the plain procedure: a line holding a control character (a
 // NUL would make "x.iconf\0junk" pass for x.iconf) is refused and names
 // its line; the search for a free output directory is bounded, and a name
@@ -67,6 +71,14 @@ public:
     // Reads the batch file (replacing an active batch), reports every line,
     // opens the batch log and starts the first experiment.
     void LoadBatchFile(const wxString& path);
+    // Runs line `index` (from 0) of the batch file alone, as one task of a
+    // batch spread over several processes: the same output directory and
+    // the same batch-log lines as the batch would give that line, but the
+    // lines go to the task's record (TaskRecordPath, replaced) instead of
+    // the batch log; BatchLogMerge puts the records together later. A line
+    // that cannot run leaves an empty record. False (nothing started, status
+    // line) when the batch file cannot be read or has no such line.
+    bool LoadBatchTask(const wxString& path, size_t index);
     // Prepares the first pending experiment that can run (its directory and
     // settings) and asks the host to start it after the pause, or ends the
     // batch when none is left.
@@ -105,11 +117,25 @@ public:
     // existing file is BATCH_CANCELLED (to run when its turn comes), others
     // are BATCH_MISSING or BATCH_BAD_NAME. Every line is reported on the
     // status line as it is read. False when the file cannot be read.
-    static bool ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records);
+    // Without `report` nothing goes to the status line.
+    static bool ReadBatchFile(const wxString& path, std::vector<BatchRecord>& records, bool report = true);
     // The batch log of `batchPath`.
     static wxString LogPath(const wxString& batchPath) { return batchPath + ".log"; }
+    // The folder of the task records of `batchPath`, and the record of its
+    // task `index`.
+    static wxString TaskFolder(const wxString& batchPath) { return batchPath + ".tasks"; }
+    static wxString TaskRecordPath(const wxString& batchPath, size_t index);
+    // Whether `line` names a file a batch would run (no control character,
+    // the file exists); with `report` it says so on the status line as the
+    // batch does.
+    // `last` tells the last line of its file, which is reported in other
+    // words when missing.
+    static BatchOutcome ClassifyLine(const wxString& batchPath, size_t lineIndex, const wxString& line, bool last,
+                                     bool report);
 
 private:
+    // Reports the reading of `path` and forgets the batch before it.
+    void Reset(const wxString& path);
     // Ends the batch when the list is exhausted.
     void Finish();
     // Forgets the pending list, and a scheduled start.
@@ -126,6 +152,8 @@ private:
     IBatchHost* mHost;
     unsigned long mPauseMs;
     bool mActive;
+    // Running a single task: no opening, "Added" or closing lines.
+    bool mTask;
     // A start is scheduled with the host, of the run into this directory.
     bool mWaiting;
     wxString mPreparedDirectory;

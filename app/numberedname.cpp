@@ -45,22 +45,37 @@ wxString NumberedName::FirstFree(const wxString& prefix, wxString& error)
     return name;
 }
 
-wxString NumberedName::CreateFirstFree(const wxString& prefix, wxString& error)
+wxString NumberedName::CreateFirstFree(const wxString& prefix, wxString& error, wxString* failed)
 {
     if (Refused(prefix, error))
         return wxString();
     wxLogNull quiet;
+    // The folders above are made first; the numbered one itself by a plain
+    // mkdir, which fails when the name exists. (Making it with the folders
+    // above would count a directory made by another program meanwhile as
+    // made, and two programs would share it.)
+    const wxString parent = wxFileName(prefix).GetPath();
+    if (!parent.empty() && !wxDirExists(parent) && !wxFileName::Mkdir(parent, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) &&
+        !wxDirExists(parent))
+    {
+        error = "couldn't create the folder" + QuotedPath(Candidate(prefix, 0));
+        if (failed)
+            *failed = Candidate(prefix, 0);
+        return wxString();
+    }
     for (unsigned long n = 0; n <= MAX_NUMBER; ++n)
     {
         const wxString candidate = Candidate(prefix, n);
         if (Taken(candidate))
             continue;
-        if (wxFileName::Mkdir(candidate, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        if (wxMkdir(candidate, wxS_DIR_DEFAULT))
             return candidate;
         // Created by somebody else in the meantime: try the next number.
         if (Taken(candidate))
             continue;
         error = "couldn't create the folder" + QuotedPath(candidate);
+        if (failed)
+            *failed = candidate;
         return wxString();
     }
     error = AllTakenError(prefix);

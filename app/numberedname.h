@@ -20,9 +20,11 @@ public:
     static wxString FirstFree(const wxString& prefix, wxString& error);
 
     // Creates the first free directory (and the missing folders above it);
-    // its path, or empty with `error` saying why. A name taken meanwhile by
-    // another program is skipped.
-    static wxString CreateFirstFree(const wxString& prefix, wxString& error);
+    // its path, or empty with `error` saying why (and `failed`, when given,
+    // the name that could not be created). A name taken meanwhile by another
+    // program is skipped: creating a directory is atomic, so two programs
+    // never get the same one.
+    static wxString CreateFirstFree(const wxString& prefix, wxString& error, wxString* failed = nullptr);
 
 private:
     // True (with `error` set) for a prefix with a control character.

@@ -2,6 +2,7 @@
 // or a single settings file without a window (and without a display: only
 // wxWidgets' base library is initialised, never the GUI toolkit).
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,23 +16,28 @@
 #include <wx/socket.h>
 #include <wx/string.h>
 
+#include "app/batchlogmerge.h"
 #include "app/batchmode.h"
 #include "app/servermodel.h"
 #include "headless/headlessrunner.h"
 #include "headless/plotcommand.h"
 #include "utils/filenames.h"
+#include "utils/statusline.h"
 
 namespace
 {
 
 const char* const kUsage =
     "Usage:\n"
-    "  moravel-batch [--quiet] [--pause SECONDS] FILE.ibatch\n"
-    "  moravel-batch [--quiet] FILE.iconf [--output DIR]\n"
+    "  moravel-batch [--quiet] [--pause SECONDS] [--link-port PORT] FILE.ibatch\n"
+    "  moravel-batch [--quiet] [--link-port PORT] FILE.iconf [--output DIR]\n"
     "  moravel-batch [--quiet] --resume DIR\n"
     "  moravel-batch --serve [--port PORT] [--allow-other-hosts] FILE.iconf\n"
     "  moravel-batch --plot RUNDIR [--output FILE.svg]\n"
     "  moravel-batch --plot RUNDIR1 RUNDIR2 ... --output FILE.svg\n"
+    "  moravel-batch [--quiet] [--pause SECONDS] [--link-port PORT] --task N FILE.ibatch\n"
+    "  moravel-batch --tasks FILE.ibatch\n"
+    "  moravel-batch --merge-log FILE.ibatch\n"
     "  moravel-batch --help\n"
     "\n"
     "Runs Moravel evolutions without a window or display.\n"
@@ -63,7 +69,7 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --pause SECONDS  Wait before each batch experiment (default 5, as the window\n"
-    "                   does).\n"
+    "                   does; 0 for a task).\n"
     "  --output DIR     Output directory of a single settings file.\n"
     "  --serve          Serve the link of FILE.iconf (its robot's link, say a serial\n"
     "                   port) to another Moravel that uses the TCP/IP link, as\n"
@@ -81,6 +87,24 @@ const char* const kUsage =
     "                   set of axes into the --output file, which is then needed.\n"
     "                   A run log that cannot be read or is malformed is reported\n"
     "                   with its file and line, and nothing is drawn.\n"
+    "  --link-port PORT Reach the robot through PORT instead of the port the\n"
+    "                   settings file names, for this run only (the file is not\n"
+    "                   changed): a device path for a serial link (such as the\n"
+    "                   terminal of a moravel-arena started for this run), a TCP\n"
+    "                   port or HOST:PORT for a simulator link. A settings file\n"
+    "                   whose link has no port is not run.\n"
+    "\n"
+    "A batch spread over several processes or machines (see scripts/slurm-batch.sh\n"
+    "and scripts/parallel-batch.sh):\n"
+    "  --tasks          Print the number of tasks of the batch file: one per line.\n"
+    "  --task N         Run line N (from 0) alone, into exactly the directory the\n"
+    "                   batch would use for it (directories are created atomically,\n"
+    "                   so tasks started together never share one). Its batch-log\n"
+    "                   lines go to FILE.ibatch.tasks/taskN.log.\n"
+    "  --merge-log      Append the batch log FILE.ibatch.log from the tasks'\n"
+    "                   records, in line order, as the batch would have written it.\n"
+    "                   Exit status 1 when a task left no record or recorded an\n"
+    "                   error.\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
     "                   individual); error lines, fatal errors, questions, progress\n"
     "                   and summary lines are still written.\n"
@@ -168,6 +192,31 @@ int UsageError(const std::string& message)
     return HeadlessRunner::EXIT_BAD_INPUT;
 }
 
+int PrintTaskCount(const wxString& batchPath)
+{
+    std::vector<BatchRecord> records;
+    if (!BatchMode::ReadBatchFile(batchPath, records, false))
+    {
+        std::fprintf(stderr, "moravel-batch: couldn't read the batch file \"%s\".\n",
+                     (const char*)batchPath.utf8_str());
+        return HeadlessRunner::EXIT_BAD_INPUT;
+    }
+    std::printf("%lu\n", (unsigned long)records.size());
+    return HeadlessRunner::EXIT_ALL_DONE;
+}
+
+int MergeTaskLogs(const wxString& batchPath)
+{
+    ConsoleWriter writer(stdout);
+    ConsoleStatusSink sink(&writer);
+    IStatusSink* previous = SetStatusSink(&sink);
+    const BatchLogMerge::Result merged = BatchLogMerge::Merge(batchPath);
+    SetStatusSink(previous);
+    if (!merged.readable)
+        return HeadlessRunner::EXIT_BAD_INPUT;
+    return merged.missing || merged.errors ? HeadlessRunner::EXIT_FAILED : HeadlessRunner::EXIT_ALL_DONE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,6 +233,18 @@ int main(int argc, char** argv)
     bool serve = false;
     bool allowOtherHosts = false;
     long port = ServerModel::DEFAULT_PORT;
+    bool havePause = false;
+    std::string linkPort;
+    bool haveLinkPort = false;
+    // What to do with a batch file besides running it.
+    enum
+    {
+        RUN,
+        ONE_TASK,
+        COUNT_TASKS,
+        MERGE_LOG
+    } batchAction = RUN;
+    unsigned long taskIndex = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -216,7 +277,14 @@ int main(int argc, char** argv)
                 return UsageError("--port needs a port number from 0 to 65535, not \"" + value + "\"");
             continue;
         }
-        if (arg == "--output" || arg == "--pause" || arg == "--resume")
+        if (arg == "--tasks" || arg == "--merge-log")
+        {
+            if (batchAction != RUN)
+                return UsageError("--task, --tasks and --merge-log exclude each other");
+            batchAction = arg == "--tasks" ? COUNT_TASKS : MERGE_LOG;
+            continue;
+        }
+        if (arg == "--output" || arg == "--pause" || arg == "--resume" || arg == "--link-port" || arg == "--task")
         {
             if (i + 1 >= argc)
                 return UsageError(arg + " needs a value");
@@ -235,6 +303,25 @@ int main(int argc, char** argv)
                 haveResume = true;
                 continue;
             }
+            if (arg == "--link-port")
+            {
+                linkPort = value;
+                haveLinkPort = true;
+                continue;
+            }
+            if (arg == "--task")
+            {
+                if (batchAction != RUN)
+                    return UsageError("--task, --tasks and --merge-log exclude each other");
+                char* end = nullptr;
+                errno = 0;
+                taskIndex = std::strtoul(value.c_str(), &end, 10);
+                if (value.empty() || value[0] < '0' || value[0] > '9' || *end != '\0' || errno != 0)
+                    return UsageError("--task needs a line number from 0, not \"" + value + "\"");
+                batchAction = ONE_TASK;
+                continue;
+            }
+            havePause = true;
             char* end = nullptr;
             pauseSeconds = std::strtod(value.c_str(), &end);
             if (value.empty() || *end != '\0' || !(pauseSeconds >= 0.0) || pauseSeconds > 86400.0)
@@ -264,7 +351,7 @@ int main(int argc, char** argv)
         return UsageError("no batch or settings file given");
     // The file functions read a name only up to its first NUL; a name with
     // control characters in it was not typed on purpose.
-    std::vector<const std::string*> names{&file, &output, &resume};
+    std::vector<const std::string*> names{&file, &output, &resume, &linkPort};
     for (const std::string& directory : plotDirectories)
         names.push_back(&directory);
     for (const std::string* name : names)
@@ -282,6 +369,14 @@ int main(int argc, char** argv)
         return UsageError("--output applies to a settings file only; a batch names its own directories");
     if (haveOutput && output.empty())
         return UsageError(plot ? "--output needs a file name" : "--output needs a directory");
+    if (batchAction != RUN && (settings || haveResume || plot))
+        return UsageError("--task, --tasks and --merge-log apply to a batch file");
+    if (haveLinkPort && linkPort.empty())
+        return UsageError("--link-port needs a port");
+    if (haveLinkPort && (batchAction == COUNT_TASKS || batchAction == MERGE_LOG || plot || serve))
+        return UsageError("--link-port applies to runs only");
+    if (batchAction == ONE_TASK && !havePause)
+        pauseSeconds = 0.0;
 
     // The base library only: no display is needed or opened.
     wxInitializer initializer;
@@ -296,6 +391,7 @@ int main(int argc, char** argv)
     // socket code must be set up on this, the main thread.
     wxSocketBase::Initialize();
 
+    const wxString path = wxString::FromUTF8(file.c_str());
     int status = 0;
     if (plot)
     {
@@ -304,21 +400,28 @@ int main(int argc, char** argv)
             directories.push_back(wxString::FromUTF8(directory.c_str()));
         status = RunPlotCommand(directories, wxString::FromUTF8(output.c_str()), stdout, stderr);
     }
+    else if (batchAction == COUNT_TASKS)
+        status = PrintTaskCount(path);
+    else if (batchAction == MERGE_LOG)
+        status = MergeTaskLogs(path);
     else
     {
         HeadlessRunner runner(stdout);
+        runner.SetLinkPortOverride(wxString::FromUTF8(linkPort.c_str()));
         runner.SetQuiet(quiet);
         gRunner = &runner;
         InstallStopHandlers();
-        const wxString path = wxString::FromUTF8(file.c_str());
+        const unsigned long pauseMs = (unsigned long)(pauseSeconds * 1000.0 + 0.5);
         if (haveResume)
             status = runner.ResumeRun(wxString::FromUTF8(resume.c_str()));
         else if (serve)
             status = runner.Serve(path, (unsigned short)port, allowOtherHosts);
         else if (settings)
             status = runner.RunSettings(path, wxString::FromUTF8(output.c_str()));
+        else if (batchAction == ONE_TASK)
+            status = runner.RunTask(path, taskIndex, pauseMs);
         else
-            status = runner.RunBatch(path, (unsigned long)(pauseSeconds * 1000.0 + 0.5));
+            status = runner.RunBatch(path, pauseMs);
         RemoveStopHandlers();
         gRunner = nullptr;
     }

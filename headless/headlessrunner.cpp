@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "app/evomodel.h"
+#include "app/linkport.h"
 #include "app/menuids.h"
 #include "app/modelsettings.h"
 #include "app/register.h"
@@ -109,6 +110,37 @@ int HeadlessRunner::RunBatch(const wxString& batchPath, unsigned long pauseMs)
     WaitForRuns();
     mPlots.EndBatch();
 
+    int status = SummariseBatch();
+    if (!readable)
+        status = EXIT_BAD_INPUT;
+    if (mInterrupted)
+        status = EXIT_INTERRUPTED;
+    mWriter.WriteLine("moravel-batch: batch log " + BatchMode::LogPath(batchPath));
+    mBatch.reset();
+    return status;
+}
+
+int HeadlessRunner::RunTask(const wxString& batchPath, size_t index, unsigned long pauseMs)
+{
+    mBatch = std::make_unique<BatchMode>(this, pauseMs);
+    mFailedRuns.clear();
+    mStoppedRun.clear();
+    if (!mBatch->LoadBatchTask(batchPath, index))
+    {
+        mBatch.reset();
+        return EXIT_BAD_INPUT;
+    }
+    WaitForRuns();
+    int status = SummariseBatch();
+    if (mInterrupted)
+        status = EXIT_INTERRUPTED;
+    mWriter.WriteLine("moravel-batch: task record " + BatchMode::TaskRecordPath(batchPath, index));
+    mBatch.reset();
+    return status;
+}
+
+int HeadlessRunner::SummariseBatch()
+{
     int status = EXIT_ALL_DONE;
     for (const BatchRecord& record : mBatch->GetRecords())
     {
@@ -121,12 +153,6 @@ int HeadlessRunner::RunBatch(const wxString& batchPath, unsigned long pauseMs)
         if (record.outcome != BATCH_STARTED || RunFailed(record.outputDirectory))
             status = EXIT_FAILED;
     }
-    if (!readable)
-        status = EXIT_BAD_INPUT;
-    if (mInterrupted)
-        status = EXIT_INTERRUPTED;
-    mWriter.WriteLine("moravel-batch: batch log " + BatchMode::LogPath(batchPath));
-    mBatch.reset();
     return status;
 }
 
@@ -316,6 +342,17 @@ bool HeadlessRunner::LoadSettingsFile(const wxString& path)
         return false;
     mSettingsPath = path;
     StatusLine("Loaded settings from " + path);
+    if (mLinkPort.empty())
+        return true;
+    wxString error;
+    if (!SetLinkPort(mModelSettings->GetCommLink(), mLinkPort, error))
+    {
+        // A run on the settings' own port could reach another run's robot.
+        StatusLine("moravel-batch - --link-port" + QuotedPath(mLinkPort) + " does not apply to" + QuotedPath(path) +
+                   ": " + error + ".");
+        return false;
+    }
+    StatusLine("Link port set to " + mLinkPort);
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
     // Runs the batch with `pauseMs` before each experiment; returns when the
     // batch has ended.
     int RunBatch(const wxString& batchPath, unsigned long pauseMs = BatchMode::DEFAULT_PAUSE_MS);
+    // Runs line `index` (from 0) of the batch alone, as one task of a batch
+    // spread over several processes (see BatchMode::LoadBatchTask).
+    int RunTask(const wxString& batchPath, size_t index, unsigned long pauseMs = 0);
     // Runs one settings file into `outputDirectory` (created when missing),
     // or, when it is empty, into the settings path with the first free
     // number appended, as a batch would.
@@ -73,6 +76,10 @@ public:
     // Asks the running work to stop: the running evolution ends cleanly and
     // nothing further starts. Safe from a signal handler and any thread.
     void RequestStop() { mStopRequested.store(true); }
+
+    // Every settings file loaded from now on reaches its robot through
+    // `port` instead of the port it names (see SetLinkPort); empty keeps it.
+    void SetLinkPortOverride(const wxString& port) { mLinkPort = port; }
 
     // Leaves out the plain status lines (the errors, questions, progress
     // and summary lines stay).
@@ -104,6 +111,8 @@ private:
     // Starts the run prepared for `directory`, waits for its end, writes its
     // summary line and returns the exit status.
     int RunToEnd(const wxString& settingsPath, const wxString& directory);
+    // One summary line per line of the batch; the exit status they make.
+    int SummariseBatch();
     bool RunFailed(const wxString& directory) const;
 
     ConsoleWriter mWriter;
@@ -119,6 +128,7 @@ private:
     std::unique_ptr<BatchMode> mBatch;
     // Where output goes outside a batch (the working directory + "/data").
     wxString mDefaultOutputDirectory;
+    wxString mLinkPort;
 
     std::atomic<bool> mStopRequested;
     bool mInterrupted;

@@ -12,6 +12,7 @@ PACKAGES=(
   libglib2.0-dev openbox xdotool x11-utils
   clang libclang-rt-14-dev
   strace
+  parallel slurmctld slurmd slurm-client munge
 )
 # Only for bench/arena_vs_enki, the reference of the arena's speed: a failed
 # install leaves that one benchmark out and nothing else.

@@ -1044,8 +1044,11 @@ TEST_F(EvolutionGuiTest, AFastRunShowsEverySummaryAndTheLogFollowsItsEnd)
 {
     SelectDummyRobotAndExperiment();
     Model()->SetEvoMode(SIMULATION);
+    // 40 generations of 30 individuals: about 10,000 lines, half of what the
+    // log keeps, so that no summary is trimmed away with the oldest lines
+    // when the window keeps up and folds nothing.
     const int generations = 40;
-    ShortRunSettings(generations, 60);
+    ShortRunSettings(generations, 30);
     wxTextCtrl* log = LogControl();
     // The end of the log is in view: its last position lies in the control.
     const auto endVisible = [log] {
@@ -1058,6 +1061,7 @@ TEST_F(EvolutionGuiTest, AFastRunShowsEverySummaryAndTheLogFollowsItsEnd)
     ASSERT_TRUE(HandleQueuedEvents());
     PumpEventsFor(300);
     const wxString text = LogText();
+    EXPECT_LT(wxSplit(text, '\n').size(), (size_t)Controller::MAX_LOG_LINES);
     // Every summary line is there, though the detail lines came too fast.
     for (int g = 0; g < generations; ++g)
         EXPECT_TRUE(text.Contains(wxString::Format("Starting evaluation of generation %d.\n", g))) << g;

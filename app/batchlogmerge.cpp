@@ -1,0 +1,88 @@
+#include "app/batchlogmerge.h"
+
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include "app/batchmode.h"
+#include "utils/filewriter.h"
+#include "utils/statusline.h"
+
+namespace
+{
+wxString Now()
+{
+    return wxDateTime::Now().Format("%c");
+}
+
+// The whole record of a task; false when the task left none.
+bool ReadRecord(const wxString& path, wxString& text)
+{
+    wxLogNull quiet;
+    if (!wxFileExists(path))
+        return false;
+    wxFFile file(path, "rb");
+    return file.IsOpened() && file.ReadAll(&text, wxConvUTF8);
+}
+
+bool HoldsErrorLine(const wxString& record)
+{
+    // A batch-log error line is the date directly followed by "ER".
+    return record.Find("ER Unable") != wxNOT_FOUND;
+}
+} // namespace
+
+BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
+{
+    Result result;
+    std::vector<BatchRecord> records;
+    if (!BatchMode::ReadBatchFile(batchPath, records, false))
+    {
+        StatusLine("Couldn't open file" + QuotedPath(batchPath) + " for reading.");
+        return result;
+    }
+    result.lines = records.size();
+
+    // Read first: a log half-written because a record is unreadable would
+    // be worse than none.
+    wxString text = "Log started at " + Now() + "\n";
+    for (const BatchRecord& record : records)
+        if (record.outcome == BATCH_CANCELLED)
+            text += "Added Experiment " + record.settingsPath + "\n";
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        wxString record;
+        if (!ReadRecord(BatchMode::TaskRecordPath(batchPath, i), record))
+        {
+            ++result.missing;
+            StatusLine(wxString::Format("BatchLogMerge - Task %lu (line %lu,", (unsigned long)i, (unsigned long)(i + 1)) +
+                       QuotedPath(records[i].settingsPath) + ") left no record" +
+                       QuotedPath(BatchMode::TaskRecordPath(batchPath, i)) + ": it did not run or has not ended.");
+            text += Now() + wxString::Format("ER No record of task %lu : ", (unsigned long)i) + records[i].settingsPath +
+                    "\n";
+            continue;
+        }
+        if (HoldsErrorLine(record))
+            ++result.errors;
+        if (!record.empty() && !record.EndsWith("\n"))
+            record += "\n";
+        text += record;
+    }
+    text += Now() + " -- BatchMode finished : No more experiment to launch.\n";
+
+    AppendingFile log;
+    const wxString path = BatchMode::LogPath(batchPath);
+    if (!log.Open(path) || !log.Write(text) || !log.Close())
+    {
+        StatusLineErr("BatchLogMerge - Couldn't write the batch log" + QuotedPath(path) + ": " + log.GetErrorText() + ".",
+                      1);
+        return result;
+    }
+    result.readable = true;
+    StatusLine(wxString::Format("BatchLogMerge - Merged the records of %lu tasks into", (unsigned long)records.size()) +
+               QuotedPath(path) + ".");
+    return result;
+}
