@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 
 #include "app/evomodel.h"
 #include "app/modelsettings.h"
@@ -337,6 +340,16 @@ signed char SettingsFile::Load(const wxString& path, ModelSettings* modelSetting
         return code;
     }
 
+    // The check reads the file's structure, not every value; should the
+    // load still fail part way, the settings from before are put back from
+    // this copy, so that a refused file never leaves half of itself behind.
+    wxString backup;
+    {
+        wxLogNull quiet;
+        backup = wxFileName::CreateTempFileName("moravel-settings");
+    }
+    const bool haveBackup = !backup.empty() && Save(backup, modelSettings, evoModel, true);
+
     MissingAttributeCounter counter;
     bool loaded = false;
     {
@@ -350,9 +363,24 @@ signed char SettingsFile::Load(const wxString& path, ModelSettings* modelSetting
             loaded = loader.Load(nullptr, evoModel) && loaded;
         }
     }
+    if (!loaded && haveBackup)
+    {
+        XMLLoader restore(backup);
+        if (restore.Ok())
+        {
+            restore.Load(nullptr, modelSettings);
+            restore.Load(nullptr, evoModel);
+        }
+    }
+    if (!backup.empty())
+    {
+        wxLogNull quiet;
+        wxRemoveFile(backup);
+    }
     if (!loaded)
     {
-        StatusLine("SettingsFile - Couldn't load settings from" + QuotedPath(path) + ".");
+        StatusLine("SettingsFile - Couldn't load settings from" + QuotedPath(path) +
+                   (haveBackup ? ", the current settings are kept." : "."));
         return SETTINGS_CANT_OPEN;
     }
     if (counter.Count() > 0)

@@ -52,6 +52,14 @@ public:
     int stopped = 0;
 };
 
+// How a run reaches the arena's Khepera.
+enum RunLink
+{
+    OVER_PTY,       // the Serial Port link to moravel-arena's terminal
+    IN_PROCESS,     // the "Simulated arena" link
+    OVER_BLUETOOTH  // the Bluetooth link to moravel-arena --hci
+};
+
 // A Khepera behind the arena, reached through the Serial Port link at the
 // arena's link path (or another RunLink), with the "Infrared Braitenberg" experiment and the
 // perceptron: the program's own defaults with the link set to the arena.
@@ -77,7 +85,8 @@ protected:
         {
             link = std::string(dir.File("khepera").utf8_str());
             arena.reset(new ArenaProcess(MORAVEL_ARENA_EXE, {"--mode", "lockstep", "--seed", std::to_string(seed),
-                                                              runLink == OVER_BLUETOOTH ? "--hci" : "--link", link}));
+                                                              std::string(runLink == OVER_BLUETOOTH ? "--hci" : "--link"),
+                                                              link}));
             ASSERT_TRUE(arena->WaitUntilLinked()) << "moravel-arena did not start";
             if (runLink == OVER_BLUETOOTH)
             {

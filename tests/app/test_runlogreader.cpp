@@ -72,9 +72,13 @@ TEST_P(MalformedRunLog, IsReportedWithItsFileAndLine)
     const MalformedCase& c = GetParam();
     TempDir dir;
     if (!c.evorun.empty())
+    {
         ASSERT_TRUE(TempDir::Write(dir.File("evorun.log"), c.evorun == "EMPTY" ? std::string() : c.evorun));
+    }
     if (!c.generation0.empty())
+    {
         ASSERT_TRUE(TempDir::Write(dir.File("generation0.log"), c.generation0));
+    }
     std::vector<FitnessRecord> records{{0, 1.0f, 1.0f, 1.0f}};
     wxString error;
     EXPECT_FALSE(ReadRunLog(dir.Path(), records, error));

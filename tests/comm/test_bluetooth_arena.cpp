@@ -11,6 +11,7 @@
 #include "arena/arena.h"
 #include "arena/firmwaresession.h"
 #include "arena/hcimodule.h"
+#include "arena/lineserver.h"
 #include "arena/ptyserver.h"
 #include "arena/worldloader.h"
 #include "comm/bluetooth.h"
@@ -32,7 +33,7 @@ protected:
         firmware.reset(new FirmwareSession(*arena, TIMING_LOCKSTEP, 0.1));
         module.reset(new HciModule(*firmware, identity));
         EXPECT_EQ(0, server.Open(error)) << error;
-        thread = std::thread([this] { server.Serve(*module, stop, serveError); });
+        thread = std::thread([this] { ServeLines({&server}, {module.get()}, nullptr, stop, serveError); });
         link.SetCommPort(wxString::FromUTF8(server.GetSlavePath().c_str()));
         Bluetooth::Waits waits;
         waits.packetMs = 2000;
