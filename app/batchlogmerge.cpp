@@ -28,6 +28,16 @@ bool ReadRecord(const wxString& path, wxString& text)
     return file.IsOpened() && file.ReadAll(&text, wxConvUTF8);
 }
 
+// The output directory of the run a record started; empty when it started none.
+wxString StartedRun(const wxString& record)
+{
+    const wxString marker = " -- Output directory set to ";
+    const int at = record.Find(marker);
+    if (at == wxNOT_FOUND || record.Find(" -- Running evolution for ") == wxNOT_FOUND)
+        return wxString();
+    return record.Mid(at + marker.length()).BeforeFirst('\n');
+}
+
 bool HoldsErrorLine(const wxString& record)
 {
     // A batch-log error line is the date directly followed by "ER".
@@ -67,6 +77,9 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
         }
         if (HoldsErrorLine(record))
             ++result.errors;
+        const wxString run = StartedRun(record);
+        if (!run.empty())
+            result.runs.emplace_back(records[i].settingsPath, run);
         if (!record.empty() && !record.EndsWith("\n"))
             record += "\n";
         text += record;

@@ -1,6 +1,9 @@
 #ifndef MORAVEL_BATCHLOGMERGE_H
 #define MORAVEL_BATCHLOGMERGE_H
 
+#include <utility>
+#include <vector>
+
 #include <wx/string.h>
 
 // Puts together the batch log of a batch whose lines ran as separate tasks
@@ -17,6 +20,9 @@ public:
         unsigned long lines = 0;
         unsigned long missing = 0; // lines whose task left no record
         unsigned long errors = 0;  // lines whose record holds an error ("ER") line
+        // The runs the tasks started, in line order: settings file and
+        // output directory.
+        std::vector<std::pair<wxString, wxString>> runs;
     };
 
     // Writes the merged log of `batchPath` (every missing record is

@@ -21,6 +21,7 @@
 #include "app/servermodel.h"
 #include "headless/headlessrunner.h"
 #include "headless/plotcommand.h"
+#include "headless/runplots.h"
 #include "utils/filenames.h"
 #include "utils/statusline.h"
 
@@ -102,7 +103,8 @@ const char* const kUsage =
     "                   so tasks started together never share one). Its batch-log\n"
     "                   lines go to FILE.ibatch.tasks/taskN.log.\n"
     "  --merge-log      Append the batch log FILE.ibatch.log from the tasks'\n"
-    "                   records, in line order, as the batch would have written it.\n"
+    "                   records, in line order, as the batch would have written it,\n"
+    "                   and draw the batch's plot FILE.ibatch.svg from their runs.\n"
     "                   Exit status 1 when a task left no record or recorded an\n"
     "                   error.\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
@@ -211,10 +213,12 @@ int MergeTaskLogs(const wxString& batchPath)
     ConsoleStatusSink sink(&writer);
     IStatusSink* previous = SetStatusSink(&sink);
     const BatchLogMerge::Result merged = BatchLogMerge::Merge(batchPath);
+    // The batch's comparison plot, as the batch mode draws it.
+    const bool plotted = !merged.readable || RunPlots::WriteBatchPlot(batchPath, merged.runs);
     SetStatusSink(previous);
     if (!merged.readable)
         return HeadlessRunner::EXIT_BAD_INPUT;
-    return merged.missing || merged.errors ? HeadlessRunner::EXIT_FAILED : HeadlessRunner::EXIT_ALL_DONE;
+    return merged.missing || merged.errors || !plotted ? HeadlessRunner::EXIT_FAILED : HeadlessRunner::EXIT_ALL_DONE;
 }
 
 } // namespace

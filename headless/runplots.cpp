@@ -12,6 +12,38 @@ wxString RunPlots::BatchPlotPath(const wxString& batchPath)
     return batchPath + ".svg";
 }
 
+wxString RunPlots::CurveLabel(const wxString& settingsPath, const wxString& directory,
+                              const std::vector<ChartCurve>& curves)
+{
+    // A settings file listed twice is told apart by its run's directory.
+    wxString label = wxFileName(settingsPath).GetFullName();
+    for (const ChartCurve& other : curves)
+        if (other.label == label)
+            label << " (" << wxFileName(directory).GetFullName() << ")";
+    return label;
+}
+
+bool RunPlots::WriteBatchPlot(const wxString& batchPath, const std::vector<std::pair<wxString, wxString>>& runs)
+{
+    std::vector<ChartCurve> curves;
+    for (const std::pair<wxString, wxString>& run : runs)
+    {
+        std::vector<FitnessRecord> records;
+        wxString error;
+        if (!ReadRunLog(run.second, records, error) || records.empty())
+            continue;
+        curves.push_back(FitnessChart::BestCurve(CurveLabel(run.first, run.second, curves), curves.size(), records));
+    }
+    if (curves.empty())
+        return true;
+    FitnessChart chart(RUNS_CHART_TITLE, curves);
+    wxString error;
+    if (WriteChartSvg(chart, BatchPlotPath(batchPath), error))
+        return true;
+    StatusLineErr("Couldn't write fitness plot" + error + ".", 1);
+    return false;
+}
+
 void RunPlots::BeginBatch(const wxString& batchPath)
 {
     mBatchPlot = BatchPlotPath(batchPath);
@@ -60,11 +92,7 @@ void RunPlots::EndRun()
         WriteRunPlot();
         if (!mBatchPlot.empty())
         {
-            // A settings file listed twice is told apart by its run's directory.
-            wxString label = wxFileName(mSettingsPath).GetFullName();
-            for (const ChartCurve& other : mBatchCurves)
-                if (other.label == label)
-                    label << " (" << wxFileName(mRunDirectory).GetFullName() << ")";
+            const wxString label = CurveLabel(mSettingsPath, mRunDirectory, mBatchCurves);
             mBatchCurves.push_back(FitnessChart::BestCurve(label, mBatchCurves.size(), LoggedRecords()));
             FitnessChart chart(RUNS_CHART_TITLE, mBatchCurves);
             Write(chart, mBatchPlot);

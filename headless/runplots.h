@@ -2,6 +2,7 @@
 #define MORAVEL_RUNPLOTS_H
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -29,6 +30,13 @@ public:
     // The batch's plot: the batch log's name with ".svg" for ".log".
     static wxString BatchPlotPath(const wxString& batchPath);
 
+    // Draws the batch's plot afresh from the run logs of `runs` (settings
+    // file and output directory, in line order), as the batch draws it when
+    // its runs end: for a batch whose lines ran as separate tasks. Runs
+    // without a readable log are left out; false (error line) when the plot
+    // cannot be written.
+    static bool WriteBatchPlot(const wxString& batchPath, const std::vector<std::pair<wxString, wxString>>& runs);
+
     void BeginBatch(const wxString& batchPath);
     void EndBatch();
 
@@ -44,6 +52,10 @@ public:
     void Update(Observable* observable, void* arg) override;
 
 private:
+    // The legend of a run's curve among `curves`: the settings file's name,
+    // with the run's directory when that name is there already.
+    static wxString CurveLabel(const wxString& settingsPath, const wxString& directory,
+                               const std::vector<ChartCurve>& curves);
     // The driver's history as the run log records it.
     std::vector<FitnessRecord> LoggedRecords() const;
     void WriteRunPlot();

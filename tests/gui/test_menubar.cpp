@@ -99,6 +99,9 @@ const std::vector<MenuRow>& ExpectedMenus()
         {MENU_POS_OPTIONS, 0, ID_MENU_OPTIONS_SERVER, "&Server", "", SUB, false, true},
         {MENU_POS_OPTIONS, ID_MENU_OPTIONS_SERVER, 2901, "Control", "", CHECK, true, true},
         {MENU_POS_OPTIONS, ID_MENU_OPTIONS_SERVER, 2902, "Evolution", "", CHECK, false, true},
+        Sep(MENU_POS_OPTIONS, ID_MENU_OPTIONS_SERVER),
+        {MENU_POS_OPTIONS, ID_MENU_OPTIONS_SERVER, ID_MENU_OPTIONS_SERVER_OTHER_HOSTS, "Allow &other hosts",
+         "Let other machines connect to the server (only this machine may, unless ticked).", CHECK, false, true},
 
         {MENU_POS_HELP, 0, ID_MENU_HELP_HELP, "&Help", "Help me...", NORMAL, false, true},
         Sep(MENU_POS_HELP),

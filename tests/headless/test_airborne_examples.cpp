@@ -90,7 +90,7 @@ protected:
                                          << TempDir::Read(mTemp.File("batch.err"));
         arena.Signal(SIGTERM);
         EXPECT_EQ(0, arena.Wait(10000)) << TempDir::Read(mTemp.File("arena.err"));
-        EXPECT_EQ(batchtest::RunFiles(generations), batchtest::Listing(mTemp.File("out")));
+        EXPECT_EQ(batchtest::BatchRunFiles(generations), batchtest::Listing(mTemp.File("out")));
         mGenerations = Generations(mTemp.File("out/evorun.log"));
         ASSERT_EQ((size_t)generations, mGenerations.size()) << TempDir::Read(mTemp.File("out/evorun.log"));
     }

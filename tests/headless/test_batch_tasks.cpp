@@ -124,7 +124,7 @@ TEST_F(BatchTaskTest, TasksStartedTogetherNeverShareOrSkipADirectory)
                                           "same.iconf6"}),
               used);
     for (const std::string& run : used)
-        EXPECT_EQ(RunFiles(1), Listing(dir.File(wxString::FromUTF8(run.c_str())))) << run;
+        EXPECT_EQ(BatchRunFiles(1), Listing(dir.File(wxString::FromUTF8(run.c_str())))) << run;
     EXPECT_FALSE(wxDirExists(dir.File("same.iconf7")));
 }
 

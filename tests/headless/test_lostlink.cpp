@@ -90,7 +90,7 @@ TEST(LostLinkTest, AKilledArenaEndsTheRunWithAFatalErrorAndWholeFiles)
         while (wxFileExists(run + wxString::Format("/generation%u.log", last + 1)))
             ++last;
         EXPECT_GE(last, 2u);
-        std::set<std::string> expected = RunFiles(last);
+        std::set<std::string> expected = BatchRunFiles(last);
         expected.insert("generation" + std::to_string(last) + ".log");
         EXPECT_EQ(expected, Listing(run)) << dump();
         for (unsigned int g = 0; g <= last; ++g)

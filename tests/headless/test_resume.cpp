@@ -134,7 +134,7 @@ TEST_F(ResumeTest, ARunStoppedByCtrlCOrKilledEndsAsIfItHadNeverStopped)
 {
     ASSERT_TRUE(TempDir::Write(mDir.File("xor.iconf"), XorSettings(8)));
     ASSERT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run({"-q", "xor.iconf", "--output", "reference"})) << Dump();
-    ASSERT_EQ(RunFiles(8), Listing(mDir.File("reference")));
+    ASSERT_EQ(BatchRunFiles(8), Listing(mDir.File("reference")));
 
     struct Case
     {
@@ -186,7 +186,7 @@ TEST_F(ResumeTest, ARunStoppedByCtrlCOrKilledEndsAsIfItHadNeverStopped)
     EXPECT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run({"--resume", "reference"})) << Dump();
     EXPECT_TRUE(Contains(Output(), "RunResume - The run in \"reference\" has already evaluated its 8 generations."))
         << Dump();
-    EXPECT_EQ(RunFiles(8), Listing(mDir.File("reference")));
+    EXPECT_EQ(BatchRunFiles(8), Listing(mDir.File("reference")));
 }
 
 TEST_F(ResumeTest, AFolderWithoutARunIsRefusedWithItsReason)

@@ -15,7 +15,7 @@ target_compile_definitions(moravel_guitest PUBLIC MORAVEL_SCREENSHOT_DIR="${MORA
 
 # GTK, glib, fontconfig and X11 keep allocations to the end of the process;
 # only the program's own leaks must be reported.
-set(MORAVEL_GUI_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+set(MORAVEL_GUI_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 
 # moravel_gui_test(NAME [THREADED] sources... LIBS libs...)
 function(moravel_gui_test name)
