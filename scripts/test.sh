@@ -17,7 +17,7 @@ cmake --build "$BUILD" -j "$jobs"
 # carries none of the window's code, and gui/ and headless/ never include
 # each other.
 layering_failed=0
-if nm -C "$BUILD/moravel-batch" | grep -E '(Controller|EvoView|EvoSettingsDialog|GuiPrompt|GuiServices)::' | head -5 | grep .; then
+if nm -C "$BUILD/moravel-batch" | grep -E '\b(Controller|EvoView|EvoSettingsDialog|GuiPrompt|GuiServices)::' | head -5 | grep .; then
   echo "test.sh: moravel-batch links code of the main window (symbols above)." >&2
   layering_failed=1
 fi
