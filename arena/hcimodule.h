@@ -1,6 +1,7 @@
 #ifndef MORAVEL_ARENA_HCIMODULE_H
 #define MORAVEL_ARENA_HCIMODULE_H
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -83,7 +84,8 @@ private:
     IRobotSession& mFirmware;
     Identity mIdentity;
     bool mROK;
-    bool mConnected = false;
+    // Read by IsConnected from other threads than the serving one.
+    std::atomic<bool> mConnected{false};
     std::string mInput; // the start of a packet that has not fully arrived
 };
 
