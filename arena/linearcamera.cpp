@@ -13,8 +13,8 @@ const double DEG = 3.14159265358979323846 / 180.0;
 const double MAX_RANGE = 3000.0;
 } // namespace
 
-LinearCamera::LinearCamera(const SensorMount& mount, const LinearCameraSpec& spec)
-    : mMount(mount), mField(spec.fieldDegrees * DEG), mPixels(static_cast<size_t>(std::max(1, spec.pixels)), 0)
+LinearCamera::LinearCamera(const SensorMount& mount, const LinearCameraModel& model)
+    : mMount(mount), mField(model.fieldDegrees * DEG), mPixels(static_cast<size_t>(std::max(1, model.pixels)), 0)
 {
 }
 

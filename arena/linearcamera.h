@@ -8,18 +8,18 @@
 
 // A one-dimensional camera: a row of pixels of 8-bit grey spread evenly over
 // a horizontal field, pixel 0 at the left edge.
-struct LinearCameraSpec
+struct LinearCameraModel
 {
     int pixels = 16;
     double fieldDegrees = 36.0;
 };
 
 // The K213 turret as the workbench reads it: 16 pixels (every fourth of 64) over 36 degrees.
-const LinearCameraSpec K213_CAMERA = {16, 36.0};
+const LinearCameraModel K213_CAMERA = {16, 36.0};
 // The extension board's TSL3301 line sensor (102 pixels) behind its lens, over 60 degrees.
-const LinearCameraSpec TSL3301_CAMERA = {102, 60.0};
+const LinearCameraModel TSL3301_CAMERA = {102, 60.0};
 // The extension board's VLQX camera module as the board reads it: 32 pixels over 48 degrees.
-const LinearCameraSpec VLQX_CAMERA = {32, 48.0};
+const LinearCameraModel VLQX_CAMERA = {32, 48.0};
 
 // Model: one ray per pixel through the pixel's centre; grey = what the ray
 // meets (World::CameraGrey: white 200, dark 50, stripes their band's grey
@@ -29,7 +29,7 @@ const LinearCameraSpec VLQX_CAMERA = {32, 48.0};
 class LinearCamera : public IArenaDevice
 {
 public:
-    explicit LinearCamera(const SensorMount& mount, const LinearCameraSpec& spec = K213_CAMERA);
+    explicit LinearCamera(const SensorMount& mount, const LinearCameraModel& model = K213_CAMERA);
 
     void SetActive(bool active) { mActive = active; }
     bool IsActive() const { return mActive; }

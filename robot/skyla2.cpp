@@ -28,8 +28,8 @@ namespace
 {
 typedef Skyla2Packet S;
 
-// The packet buffer of the spec's board held 100 bytes; it holds one whole
-// packet here, so that any payload a board announces fits.
+// A buffer of 100 bytes would be overrun by a longer announced payload; it
+// holds one whole packet here, so that any payload a board announces fits.
 const size_t PACKET_BUFFER_SIZE = TervixPacket::MAX_PACKET;
 // The board needs a moment after the link opens.
 const unsigned long CONNECT_SETTLE_MS = 100;
