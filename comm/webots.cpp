@@ -29,15 +29,6 @@ long SliceUntil(Clock::time_point deadline)
 
 const wxString Webots::ItemDesc = "Webots";
 
-void Webots::SocketCloser::operator()(wxSocketClient* socket) const
-{
-    // The socket has no event handler, so it can be deleted at once on the
-    // thread that used it (Destroy would leave it to the GUI thread's idle
-    // time).
-    socket->Close();
-    delete socket;
-}
-
 Webots::Webots() : mPort(DEFAULT_PORT), mReceiveTimeoutMs(RECEIVE_TIMEOUT_MS) {}
 
 Webots::~Webots()

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "comm/commlink.h"
+#include "comm/ownedsocket.h"
 
 class wxSocketClient;
 
@@ -94,11 +95,7 @@ private:
     template <class Wait, class Move>
     unsigned short Transfer(unsigned short length, int timeoutMs, Wait wait, Move move, bool& peerGone);
 
-    struct SocketCloser
-    {
-        void operator()(wxSocketClient* socket) const;
-    };
-    std::unique_ptr<wxSocketClient, SocketCloser> mSocketClient;
+    OwnedSocket<wxSocketClient> mSocketClient;
     wxString mHost;
     unsigned short mPort;
     int mReceiveTimeoutMs;

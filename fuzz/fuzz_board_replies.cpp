@@ -5,6 +5,7 @@
 #include "robot/robot.h"
 #include "support/fuzzlink.h"
 #include "support/fuzzsupport.h"
+#include "support/kheperareadings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,26 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     signed char left = 0, right = 0;
     for (int step = 0; !link.Exhausted() && step < 1000; ++step)
     {
-        switch (step % 12)
+        const int which = step % 12;
+        if (which < KHEPERA_READINGS)
         {
-        case 0:
-            khepera.ReadEncoders(left, right);
-            break;
-        case 1:
-            khepera.ReadDeltaPosition(left, right);
-            break;
-        case 2:
-            khepera.ReadDistanceSensors(values);
-            break;
-        case 3:
-            khepera.ReadFloorSensor(values);
-            break;
-        case 4:
-            khepera.ReadAmbientLightSensors(values);
-            break;
-        case 5:
-            khepera.ReadVisionSensors(values);
-            break;
+            AskForReading(khepera, which, values, left, right);
+            continue;
+        }
+        switch (which)
+        {
         case 6:
             khepera.ReadAnalogSensors(values);
             if (khepera.GetNumAnalog() > sizeof values)

@@ -11,12 +11,6 @@ namespace
 typedef std::chrono::steady_clock Clock;
 } // namespace
 
-void CommLinkConnection::SocketCloser::operator()(wxSocketBase* socket) const
-{
-    socket->Close();
-    delete socket;
-}
-
 CommLinkConnection::CommLinkConnection(CommLink* commLink, const wxString& topic, wxSocketBase* socket)
     : mCommLink(commLink), mTopic(topic), mSocket(socket), mExecuteFailed(false)
 {

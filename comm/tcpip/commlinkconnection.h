@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include "comm/ownedsocket.h"
 #include "comm/tcpip/ipcmessage.h"
 
 class CommLink;
@@ -61,11 +62,7 @@ public:
 private:
     CommLink* mCommLink;
     wxString mTopic;
-    struct SocketCloser
-    {
-        void operator()(wxSocketBase* socket) const;
-    };
-    std::unique_ptr<wxSocketBase, SocketCloser> mSocket;
+    OwnedSocket<wxSocketBase> mSocket;
     // The bytes of a message not yet complete, and since when they wait.
     std::string mPending;
     std::chrono::steady_clock::time_point mPendingSince;

@@ -21,13 +21,6 @@ const wxString TcpIp::ItemDesc = "TCP/IP";
 const char* const TcpIp::TOPIC = "remote control";
 const char* const TcpIp::REQUEST_ITEM = "s";
 
-void TcpIp::SocketCloser::operator()(wxSocketClient* socket) const
-{
-    // No event handler: the socket can go at once on the thread that used it.
-    socket->Close();
-    delete socket;
-}
-
 TcpIp::TcpIp() : mPort(DEFAULT_PORT), mReceiveTimeoutMs(RECEIVE_TIMEOUT_MS) {}
 
 TcpIp::~TcpIp()

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "comm/commlink.h"
+#include "comm/ownedsocket.h"
 
 class wxSocketClient;
 
@@ -79,11 +80,7 @@ public:
 private:
     void Drop();
 
-    struct SocketCloser
-    {
-        void operator()(wxSocketClient* socket) const;
-    };
-    std::unique_ptr<wxSocketClient, SocketCloser> mSocketClient;
+    OwnedSocket<wxSocketClient> mSocketClient;
     wxString mHost;
     unsigned short mPort;
     int mReceiveTimeoutMs;
