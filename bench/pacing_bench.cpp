@@ -4,10 +4,10 @@
 // figure is the process's user and system time per second of wall time
 // (the pacer is its only busy thread).
 //
-// The pacer as the evaluation uses it (one sleep to the due time, 1 us timer
-// slack) is measured at 20 ms and 100 ms cycles, next to the alternatives it
-// was chosen from at 20 ms: sleeping to 0.1 ms before the due time and
-// spinning the rest, the default timer slack of 50 us, sleep slices of 2 ms,
+// The pacer as the evaluation uses it (one sleep to its spin margin before the
+// due time, then a spin; 1 us timer slack) is measured at 20 ms and 100 ms
+// cycles, next to the alternatives it was chosen from at 20 ms: no spin,
+// other spin margins, the default timer slack of 50 us, sleep slices of 2 ms,
 // and the previous wait (2 ms sleeps to 1 ms before the due time, then
 // yielding until it). The machine's load average is printed first: on a
 // loaded machine the lateness is mostly the scheduler's.
@@ -132,8 +132,14 @@ int main(int argc, char** argv)
     std::printf("Paced cycle starts, %d cycles per run; load average %.2f %.2f %.2f, %u cores\n", cycles, load[0],
                 load[1], load[2], std::thread::hardware_concurrency());
     Print("pacer as used", 20.0, MeasurePacer(20.0, cycles));
-    Print("the same, sleeping to 0.1 ms before and spinning", 20.0, MeasurePacer(20.0, cycles, 0.1));
-    Print("the same, with sleep slices of 2 ms", 20.0, MeasurePacer(20.0, cycles, 0.0, 2.0));
+    Print("the same, one sleep to the due time without a spin", 20.0, MeasurePacer(20.0, cycles, 0.0));
+    for (double margin : {0.1, 0.2, 0.3})
+    {
+        char what[80];
+        std::snprintf(what, sizeof what, "the same, sleeping to %.2f ms before and spinning", margin);
+        Print(what, 20.0, MeasurePacer(20.0, cycles, margin));
+    }
+    Print("the same, with sleep slices of 2 ms", 20.0, MeasurePacer(20.0, cycles, Pacer::SPIN_MARGIN_MS, 2.0));
     // The first sleep sets the thread's timer slack; it is put back to the
     // default before the pacer runs.
     Figures defaultSlack;

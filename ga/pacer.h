@@ -29,8 +29,10 @@ struct EpochTiming
 // Time is read from the monotonic clock with sub-millisecond resolution. The
 // wait is one sleep to an absolute time on that clock (iSleepUntil): the time
 // the step is due, less a spin margin that is then spun out with the clock
-// alone (none by default: on the machines measured a spin did not make the
-// steps more punctual, see bench/pacing_bench.cpp). A stop request of the
+// alone. A sleeping thread wakes about 0.13 ms late on the machines measured;
+// a 0.15 ms spin takes that lateness away (p99 about 0.02 ms instead of
+// 0.2 ms) for under half a percent of a core at 20 ms cycles, see
+// bench/pacing_bench.cpp. A stop request of the
 // worker thread and an interrupt of the population wake the sleep at once
 // (IThread::OnDelete, Population::SetInterrupt call iWakeSleepers); every
 // other stop condition is looked at again after at most MAX_SLEEP_MS.
@@ -40,7 +42,7 @@ class Pacer
 {
 public:
     // The last stretch before a step is due that is spun instead of slept.
-    static constexpr double SPIN_MARGIN_MS = 0.0;
+    static constexpr double SPIN_MARGIN_MS = 0.15;
     // Longest single sleep: how late a condition that wakes nobody is seen
     // at most. The view's request to paint the objects of the evaluation is
     // one: it waits for the worker's next stop check (at most 50 ms). At
