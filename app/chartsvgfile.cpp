@@ -45,8 +45,8 @@ public:
 class DisplaylessSvgImpl : public wxSVGFileDCImpl
 {
 public:
-    DisplaylessSvgImpl(wxSVGFileDC* owner, const wxString& filename, int width, int height)
-        : wxSVGFileDCImpl(owner, filename, width, height)
+    DisplaylessSvgImpl(wxSVGFileDC* owner, const wxString& filename, int width, int height, const wxString& title)
+        : wxSVGFileDCImpl(owner, filename, width, height, 72.0, title)
     {
     }
 
@@ -85,8 +85,9 @@ private:
 class DisplaylessSvgDC : public wxDC
 {
 public:
-    DisplaylessSvgDC(const wxString& filename, int width, int height)
-        : wxDC(new DisplaylessSvgImpl(reinterpret_cast<wxSVGFileDC*>(this), filename, width, height))
+    // `title` becomes the document's <title>, which browsers show on the tab.
+    DisplaylessSvgDC(const wxString& filename, int width, int height, const wxString& title)
+        : wxDC(new DisplaylessSvgImpl(reinterpret_cast<wxSVGFileDC*>(this), filename, width, height, title))
     {
     }
 };
@@ -128,7 +129,7 @@ bool WriteChartSvg(FitnessChart& chart, const wxString& path, wxString& error, i
     }
     StockFontSeed::GiveDefaultFont();
     {
-        DisplaylessSvgDC dc(scratch, width, height);
+        DisplaylessSvgDC dc(scratch, width, height, chart.GetTitle());
         dc.SetFont(ChartFont());
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(*wxWHITE_BRUSH);

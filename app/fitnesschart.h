@@ -71,6 +71,8 @@ public:
     // first dozen, then repeating.
     static wxColour SeriesColour(size_t index);
 
+    const wxString& GetTitle() const { return mTitle; }
+
     // Computes the frame of the curves and the axes for drawing into `area`,
     // using the text sizes of `dc`'s current font.
     void Layout(wxDC& dc, const wxRect& area);

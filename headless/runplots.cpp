@@ -9,7 +9,9 @@
 
 wxString RunPlots::BatchPlotPath(const wxString& batchPath)
 {
-    return batchPath + ".svg";
+    wxFileName plot(batchPath);
+    plot.SetFullName("batch.svg");
+    return plot.GetFullPath();
 }
 
 wxString RunPlots::CurveLabel(const wxString& settingsPath, const wxString& directory,

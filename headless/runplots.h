@@ -27,7 +27,8 @@ class RunPlots : public IObserver
 public:
     RunPlots() = default;
 
-    // The batch's plot: the batch log's name with ".svg" for ".log".
+    // The batch's plot: "batch.svg" beside the batch file and its log. Two
+    // batch files in one folder share it; the batch that ran last draws it.
     static wxString BatchPlotPath(const wxString& batchPath);
 
     // Draws the batch's plot afresh from the run logs of `runs` (settings

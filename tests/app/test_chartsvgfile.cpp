@@ -50,6 +50,8 @@ TEST(ChartSvgFile, EachCurveIsOnePolylineWithAPointPerGeneration)
     }
     for (const char* text : {"Fitness per generation", "Best", "Average", "Worst", "Generation", "Fitness"})
         EXPECT_TRUE(svgchart::HasText(svg, text)) << text;
+    // The browser's tab names the plot.
+    EXPECT_NE(svg.find("<title>Fitness per generation</title>"), std::string::npos) << svg.substr(0, 400);
     EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0);
 }
 

@@ -97,7 +97,7 @@ TEST_F(BatchGuiTest, ThreeSettingsFilesRunLikeInMoravelBatch)
     EXPECT_EQ(0, child.Wait(120000)) << TempDir::Read(out.File("stdout.txt"));
     // The same files, and moravel-batch's plots beside them.
     std::set<std::string> listing = Listing(mDir.Path());
-    listing.insert("runs.ibatch.svg");
+    listing.insert("batch.svg");
     EXPECT_EQ(listing, Listing(other.Path()));
     for (const char* name : {"a.iconf0", "b.iconf0", "c.iconf0"})
     {

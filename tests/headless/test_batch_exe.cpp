@@ -83,7 +83,7 @@ TEST_F(BatchExeTest, RunsABatchExactlyAsTheRunnerInTheProgramDoes)
     EXPECT_EQ(HeadlessRunner::EXIT_FAILED, status) << Dump();
 
     EXPECT_EQ((std::set<std::string>{"a.iconf", "a.iconf0", "a.iconf1", "b.iconf", "b.iconf0", "runs.ibatch",
-                                     "runs.ibatch.log", "runs.ibatch.svg"}),
+                                     "runs.ibatch.log", "batch.svg"}),
               Listing(mDir.Path()));
     EXPECT_EQ(Listing(inProcess.Path()), Listing(mDir.Path()));
     for (const char* run : {"a.iconf0", "a.iconf1", "b.iconf0"})

@@ -231,7 +231,7 @@ TEST_F(BatchTest, LinesWithControlCharactersAreRefusedNamingTheLine)
         << Dump();
     EXPECT_TRUE(OutputHas("moravel-batch: x.iconf\\0junk: not run, the line holds a control character")) << Dump();
     // The clean line runs; nothing else made a directory.
-    EXPECT_EQ((std::set<std::string>{"console.txt", "odd.ibatch", "odd.ibatch.log", "odd.ibatch.svg", "x.iconf",
+    EXPECT_EQ((std::set<std::string>{"console.txt", "odd.ibatch", "odd.ibatch.log", "batch.svg", "x.iconf",
                                      "x.iconf0"}),
               Listing(mDir.Path()));
     const std::vector<std::string> log = LogWithoutDates(mDir.File("odd.ibatch.log"));

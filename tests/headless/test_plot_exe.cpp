@@ -131,7 +131,7 @@ TEST_F(PlotExeTest, ABatchPlotsTheBestOfEachSettingsFileAndPlotCompareRuns)
     Write("runs.ibatch", "a.iconf\nb.iconf\n");
     ASSERT_EQ(Run({"--quiet", "--pause", "0", "runs.ibatch"}), 0) << Stdout() << Stderr();
 
-    const std::string batch = Read("runs.ibatch.svg");
+    const std::string batch = Read("batch.svg");
     const std::vector<svgchart::Curve> curves = svgchart::Curves(batch);
     // The first settings file is drawn last, on top.
     ASSERT_EQ(curves.size(), 2u) << batch;
