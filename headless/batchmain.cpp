@@ -28,7 +28,7 @@
 namespace
 {
 
-const char* const kUsage =
+const char* const kSynopsis =
     "Usage:\n"
     "  moravel-batch [--quiet] [--pause SECONDS] [--link-port PORT] FILE.ibatch\n"
     "  moravel-batch [--quiet] [--link-port PORT] FILE.iconf [--output DIR]\n"
@@ -39,7 +39,9 @@ const char* const kUsage =
     "  moravel-batch [--quiet] [--pause SECONDS] [--link-port PORT] --task N FILE.ibatch\n"
     "  moravel-batch --tasks FILE.ibatch\n"
     "  moravel-batch --merge-log FILE.ibatch\n"
-    "  moravel-batch --help\n"
+    "  moravel-batch --help\n";
+
+const char* const kDescription =
     "\n"
     "Runs Moravel evolutions without a window or display.\n"
     "\n"
@@ -190,7 +192,9 @@ bool IsSettingsFile(const std::string& path)
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "moravel-batch: %s\n\n%s", message.c_str(), kUsage);
+    // The reason and the short forms; the whole text is one --help away.
+    std::fprintf(stderr, "moravel-batch: %s\n\n%s\nRun \"moravel-batch --help\" for every option.\n",
+                 message.c_str(), kSynopsis);
     return HeadlessRunner::EXIT_BAD_INPUT;
 }
 
@@ -254,7 +258,8 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
         {
-            std::fputs(kUsage, stdout);
+            std::fputs(kSynopsis, stdout);
+            std::fputs(kDescription, stdout);
             return 0;
         }
         if (arg == "--plot")
