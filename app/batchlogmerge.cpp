@@ -38,6 +38,17 @@ wxString StartedRun(const wxString& record)
     return record.Mid(at + marker.length()).BeforeFirst('\n');
 }
 
+// The time a record's first line was written (its "%c" date, before the
+// " -- " or "ER" that follows it); invalid when it holds none.
+wxDateTime FirstLineTime(const wxString& record)
+{
+    wxDateTime time;
+    wxString::const_iterator end;
+    if (!time.ParseFormat(record.BeforeFirst('\n'), "%c", &end))
+        return wxDateTime();
+    return time;
+}
+
 bool HoldsErrorLine(const wxString& record)
 {
     // A batch-log error line is the date directly followed by "ER".
@@ -58,10 +69,9 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
 
     // Read first: a log half-written because a record is unreadable would
     // be worse than none.
-    wxString text = "Log started at " + Now() + "\n";
-    for (const BatchRecord& record : records)
-        if (record.outcome == BATCH_CANCELLED)
-            text += "Added Experiment " + record.settingsPath + "\n";
+    // The log starts when the earliest task did, not when it is merged.
+    wxDateTime started;
+    wxString body;
     for (size_t i = 0; i < records.size(); ++i)
     {
         wxString record;
@@ -71,10 +81,13 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
             StatusLine(wxString::Format("BatchLogMerge - Task %lu (line %lu,", (unsigned long)i, (unsigned long)(i + 1)) +
                        QuotedPath(records[i].settingsPath) + ") left no record" +
                        QuotedPath(BatchMode::TaskRecordPath(batchPath, i)) + ": it did not run or has not ended.");
-            text += Now() + wxString::Format("ER No record of task %lu : ", (unsigned long)i) + records[i].settingsPath +
+            body += Now() + wxString::Format("ER No record of task %lu : ", (unsigned long)i) + records[i].settingsPath +
                     "\n";
             continue;
         }
+        const wxDateTime time = FirstLineTime(record);
+        if (time.IsValid() && (!started.IsValid() || time < started))
+            started = time;
         if (HoldsErrorLine(record))
             ++result.errors;
         const wxString run = StartedRun(record);
@@ -82,9 +95,13 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
             result.runs.emplace_back(records[i].settingsPath, run);
         if (!record.empty() && !record.EndsWith("\n"))
             record += "\n";
-        text += record;
+        body += record;
     }
-    text += Now() + " -- BatchMode finished : No more experiment to launch.\n";
+    wxString text = "Log started at " + (started.IsValid() ? started.Format("%c") : Now()) + "\n";
+    for (const BatchRecord& record : records)
+        if (record.outcome == BATCH_CANCELLED)
+            text += "Added Experiment " + record.settingsPath + "\n";
+    text += body + Now() + " -- BatchMode finished : No more experiment to launch.\n";
 
     AppendingFile log;
     const wxString path = BatchMode::LogPath(batchPath);

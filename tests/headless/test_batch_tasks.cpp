@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+#include "app/batchmode.h"
 #include "headless/headlessrunner.h"
 #include "support/batchhelpers.h"
 #include "support/tempdir.h"
@@ -144,6 +146,18 @@ TEST_F(BatchTaskTest, MergeReportsATaskWithoutARecordAndTheTasksErrors)
                               "Added Experiment a.iconf", "<date> -- Output directory set to a.iconf0",
                               "<date>ER Unable to load settings : broken.iconf", "<date>ER No record of task 2 : a.iconf",
                               "<date> -- BatchMode finished : No more experiment to launch."}))
+        << TempDir::Read(dir.File("runs.ibatch.log"));
+
+    // The log starts when the first task did, not at the merge.
+    const wxDateTime early(2, wxDateTime::Jan, 2025, 3, 4, 5);
+    const std::string earlyText(early.Format("%c").utf8_str());
+    const wxString recordPath = BatchMode::TaskRecordPath(dir.File("runs.ibatch"), 1);
+    const std::string record = TempDir::Read(recordPath);
+    ASSERT_NE(std::string::npos, record.find(" -- ")) << record;
+    ASSERT_TRUE(TempDir::Write(recordPath, earlyText + record.substr(record.find(" -- "))));
+    ASSERT_TRUE(wxRemoveFile(dir.File("runs.ibatch.log")));
+    EXPECT_EQ(HeadlessRunner::EXIT_FAILED, Run(dir, {"--merge-log", "runs.ibatch"})) << Output();
+    EXPECT_EQ(0u, TempDir::Read(dir.File("runs.ibatch.log")).find("Log started at " + earlyText + "\n"))
         << TempDir::Read(dir.File("runs.ibatch.log"));
 
     // The task runs later; a second merge appends the whole log again, as a
