@@ -31,6 +31,7 @@
 
 #include <wx/init.h>
 
+#include "bench/errorcountingsink.h"
 #include "comm/bluetooth.h"
 #include "comm/serialport.h"
 #include "comm/simulatedarena.h"
@@ -66,20 +67,6 @@ public:
     unsigned char GetNumSensorNeurons() override { return KheperaExperiment::NUM_INPUTS; }
     unsigned char GetNumOutputNeurons() override { return KheperaExperiment::NUM_OUTPUTS; }
     wxString GetOutputDirectory() override { return "/tmp"; }
-};
-
-// Counts the error lines, so that a run with failing exchanges is not taken
-// for a fast one.
-class CountingSink : public IStatusSink
-{
-public:
-    void PostStatusLine(const wxString&) override {}
-    void PostStatusLineErr(const wxString& text, signed char error) override
-    {
-        if (errors++ < 5)
-            std::fprintf(stderr, "%s\n", FormatStatusLineErr(text, error).utf8_str().data());
-    }
-    long errors = 0;
 };
 
 // moravel-arena in lockstep mode in a child process, linked at `link`
@@ -299,7 +286,7 @@ int main(int argc, char** argv)
     const double seconds = rest.size() > 0 ? std::atof(rest[0].c_str()) : 3.0;
     const std::string world = rest.size() > 1 ? rest[1] : "";
     wxInitializer wx;
-    CountingSink sink;
+    ErrorCountingSink sink;
     SetStatusSink(&sink);
 
     char dirTemplate[] = "/tmp/link_bench.XXXXXX";
@@ -342,7 +329,7 @@ int main(int argc, char** argv)
                             "pseudo-terminal is %.1f x that\n",
                             baudLimit, bytesPerCycle, rate / baudLimit);
                 std::printf("link: mean fitness per cycle %.3f, %ld error lines\n", pty.fitness / pty.cycles,
-                            sink.errors);
+                            sink.errors.load());
             }
         }
     }

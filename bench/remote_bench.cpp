@@ -16,6 +16,7 @@
 #include <wx/init.h>
 #include <wx/socket.h>
 
+#include "bench/errorcountingsink.h"
 #include "comm/simulatedarena.h"
 #include "comm/tcpip/commlinkserver.h"
 #include "comm/tcpip/tcpip.h"
@@ -26,20 +27,6 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-// Counts the error lines, so that a run with failing exchanges is not taken
-// for a fast one; the plain lines are dropped.
-class CountingSink : public IStatusSink
-{
-public:
-    void PostStatusLine(const wxString&) override {}
-    void PostStatusLineErr(const wxString& text, signed char error) override
-    {
-        if (errors++ < 5)
-            std::fprintf(stderr, "%s\n", FormatStatusLineErr(text, error).utf8_str().data());
-    }
-    std::atomic<long> errors{0};
-};
 
 // A link that counts the lines a robot sends through it.
 class CountingLink : public CommLink
@@ -128,7 +115,7 @@ int main(int argc, char** argv)
     if (!initializer.IsOk())
         return 1;
     wxSocketBase::Initialize();
-    CountingSink sink;
+    ErrorCountingSink sink;
     SetStatusSink(&sink);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
 
