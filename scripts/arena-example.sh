@@ -23,7 +23,7 @@
 #                                 [--bluetooth]
 #   --example NAME  one of the examples above (default obstacle-avoidance)
 #   --seed N        seed of the arena's sensor noise (default 1)
-#   --world NAME    arena world: default, corridor, empty, striped or a world
+#   --world NAME    a shipped arena world (see moravel-arena --help) or a world
 #                   file (default: striped for the vision examples, else default)
 #   --port N        the board's loopback port for the simulator link (default
 #                   10020, where the settings files look; another port is
@@ -37,14 +37,11 @@
 # /tmp/moravel-arena-khepera-bt, and moravel-batch runs
 # data/examples/obstacle-avoidance-bluetooth.iconf, whose robot's module
 # address is the one the arena's inquiry reports.
-#   --seed N      seed of the arena's sensor noise (default 1)
-#   --world NAME  arena world: default, corridor, empty or a world file
-#   --output DIR  output directory (default ./obstacle-avoidance-run)
-#   --build DIR   build directory with moravel-arena and moravel-batch
-#                 (default build; both are built there when missing)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/arena-process.sh
+. "$ROOT/scripts/arena-process.sh"
 # The serial port of the obstacle-avoidance settings file.
 LINK=/tmp/moravel-arena-khepera
 EXAMPLE=obstacle-avoidance
@@ -67,7 +64,7 @@ while [ $# -gt 0 ]; do
     --output) OUTPUT="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
     --bluetooth) BLUETOOTH=1; shift ;;
-    -h|--help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "arena-example: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -113,7 +110,7 @@ if [ "$BOARD" -eq 1 ]; then
     SETTINGS="$SETTINGS_COPY"
   fi
   READY="board on 127.0.0.1:"
-  "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --board-port "$PORT" > "$ARENA_OUT" &
+  ARENA_ARGS=(--board-port "$PORT")
 else
   # A link left behind by an arena that was killed may point at a terminal
   # that now belongs to someone else: never let the run open it.
@@ -124,31 +121,17 @@ else
     exit 1
   fi
   READY="linked as"
-  "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" "$LINE_OPTION" "$LINK" > "$ARENA_OUT" &
+  ARENA_ARGS=("$LINE_OPTION" "$LINK")
 fi
-ARENA_PID=$!
-stop_arena() {
-  if kill -0 "$ARENA_PID" 2> /dev/null; then
-    kill -TERM "$ARENA_PID" 2> /dev/null || true
-    wait "$ARENA_PID" 2> /dev/null || true
-  fi
+cleanup() {
+  arena_stop
   rm -f "$ARENA_OUT" ${SETTINGS_COPY:+"$SETTINGS_COPY"}
 }
-trap stop_arena EXIT
+trap cleanup EXIT
 
 # The arena announces its robot and then its link or its port once it serves.
-for _ in $(seq 200); do
-  if grep -q "$READY" "$ARENA_OUT"; then
-    break
-  fi
-  if ! kill -0 "$ARENA_PID" 2> /dev/null; then
-    echo "arena-example: moravel-arena did not start." >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-if ! grep -q "$READY" "$ARENA_OUT"; then
-  echo "arena-example: moravel-arena did not announce its link or port." >&2
+if ! arena_start "$ARENA_OUT" "$READY" "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" "${ARENA_ARGS[@]}"; then
+  echo "arena-example: moravel-arena did not start or did not announce its link or port." >&2
   exit 1
 fi
 cat "$ARENA_OUT"

@@ -9,8 +9,8 @@
 # Usage: scripts/batch-task.sh FILE.ibatch [N] [options] [-- moravel-batch options]
 #   N               the line; by default the Slurm array index
 #                   ($SLURM_ARRAY_TASK_ID)
-#   --arena WORLD   start a lockstep arena with this world (default, corridor,
-#                   empty or a world file) for the run
+#   --arena WORLD   start a lockstep arena with this world (a shipped world's
+#                   name, see moravel-arena --help, or a world file) for the run
 #   --arena-seed S  seed of that arena's sensor noise (default 1)
 #   --build DIR     build directory with moravel-batch and moravel-arena
 #                   (default build)
@@ -18,6 +18,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/arena-process.sh
+. "$ROOT/scripts/arena-process.sh"
 BUILD="$ROOT/build"
 BATCH_FILE=""
 TASK="${SLURM_ARRAY_TASK_ID:-}"
@@ -61,25 +63,13 @@ fi
 # The arena's terminal is linked in a folder only this task knows.
 PRIVATE="$(mktemp -d "${TMPDIR:-/tmp}/moravel-task.XXXXXX")"
 LINK="$PRIVATE/robot"
-"$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --link "$LINK" > "$PRIVATE/arena.out" 2>&1 &
-ARENA_PID=$!
-stop_arena() {
-  if kill -0 "$ARENA_PID" 2> /dev/null; then
-    kill -TERM "$ARENA_PID" 2> /dev/null || true
-    wait "$ARENA_PID" 2> /dev/null || true
-  fi
+cleanup() {
+  arena_stop
   rm -rf "$PRIVATE"
 }
-trap stop_arena EXIT
-
-for _ in $(seq 200); do
-  grep -q "linked as" "$PRIVATE/arena.out" && break
-  if ! kill -0 "$ARENA_PID" 2> /dev/null; then break; fi
-  sleep 0.05
-done
-if ! grep -q "linked as" "$PRIVATE/arena.out"; then
-  echo "batch-task: moravel-arena did not start:" >&2
-  cat "$PRIVATE/arena.out" >&2
+trap cleanup EXIT
+if ! arena_start "$PRIVATE/arena.out" "linked as" "$ARENA" --mode lockstep --seed "$SEED" --world "$WORLD" --link "$LINK"; then
+  echo "batch-task: moravel-arena did not start." >&2
   exit 1
 fi
 
