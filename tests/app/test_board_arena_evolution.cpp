@@ -181,7 +181,7 @@ TEST_P(BoardArenaEvolution, EvolvesInTheArena)
 INSTANTIATE_TEST_SUITE_P(
     Experiments, BoardArenaEvolution,
     ::testing::Values(BoardRun{"moving-obstacle.iconf", "moving-obstacle", 1, 20, 6, 1, 15, 0.1f, false},
-                      BoardRun{"object-distinction.iconf", "object-distinction", 1, 20, 8, 2, 20, 0.15f, true},
+                      BoardRun{"object-distinction.iconf", "object-distinction", 1, 30, 6, 2, 20, 0.15f, true},
                       BoardRun{"egomotion.iconf", "optic-flow", 1, 20, 10, 1, 15, 0.008f, false}),
     [](const ::testing::TestParamInfo<BoardRun>& info) {
         std::string name = info.param.world;

@@ -238,10 +238,9 @@ TEST(FloorTextureTest, TheObjectDistinctionWorldMarksItsFloorAndBandsItsObjects)
         return BoardByte(robot.Devices().floor->GetReading());
     };
     // The board's floor byte on the three floors, in the ranges the
-    // object-distinction fitness tells apart: the south strip is punished
-    // only in front of the plain middle of its wall.
+    // object-distinction fitness tells apart.
     EXPECT_GE(standAt(60, 300, 0), 210) << "rewarded strip";
-    EXPECT_GE(standAt(90, 50, 0), 210) << "south strip beside the plain wall";
+    EXPECT_GE(standAt(350, 460, 0), 210) << "rewarded strip";
     EXPECT_LE(standAt(180, 60, 0), 61) << "punished strip";
     const int neutral = standAt(250, 250, 0);
     EXPECT_GE(neutral, 95);
