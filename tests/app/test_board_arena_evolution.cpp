@@ -128,8 +128,9 @@ TEST_P(BoardArenaEvolution, TheShippedSettingsAreWhatTheProgramSaves)
 
 // A short evolution from the shipped file (a smaller population, fewer
 // generations) in lockstep: the average fitness of the last generation lies
-// clearly above that of the random start (by about half the rise these runs
-// give; a population that does not learn keeps the average it started with).
+// clearly above that of the random start. The margins are a fifth to two
+// thirds of the rise these runs give; a population that does not learn keeps
+// about the average it started with.
 TEST_P(BoardArenaEvolution, EvolvesInTheArena)
 {
     const BoardRun& run = GetParam();
