@@ -15,6 +15,10 @@
 #   vision-navigation-embedded
 #                          the same task with the embedded spiking network
 #                          running on the arena's board
+#   moving-obstacle, object-distinction, egomotion
+#                          the other extension-board experiments over the
+#                          simulator link, each in its own world
+#                          (moving-obstacle, object-distinction, optic-flow)
 # The settings are data/examples/NAME.iconf; each example's figures are in
 # the README.
 #
@@ -23,8 +27,8 @@
 #                                 [--bluetooth]
 #   --example NAME  one of the examples above (default obstacle-avoidance)
 #   --seed N        seed of the arena's sensor noise (default 1)
-#   --world NAME    a shipped arena world (see moravel-arena --help) or a world
-#                   file (default: striped for the vision examples, else default)
+#   --world NAME    arena world: a shipped one by name or a world file
+#                   (default: the example's own world, see above)
 #   --port N        the board's loopback port for the simulator link (default
 #                   10020, where the settings files look; another port is
 #                   written into a copy of the settings file)
@@ -64,7 +68,7 @@ while [ $# -gt 0 ]; do
     --output) OUTPUT="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
     --bluetooth) BLUETOOTH=1; shift ;;
-    -h|--help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) echo "arena-example: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -73,6 +77,8 @@ case "$EXAMPLE" in
   obstacle-avoidance) BOARD=0; DEFAULT_WORLD=default ;;
   obstacle-avoidance-webots) BOARD=1; DEFAULT_WORLD=default ;;
   vision-navigation|vision-navigation-embedded) BOARD=1; DEFAULT_WORLD=striped ;;
+  moving-obstacle|object-distinction) BOARD=1; DEFAULT_WORLD="$EXAMPLE" ;;
+  egomotion) BOARD=1; DEFAULT_WORLD=optic-flow ;;
   *) echo "arena-example: unknown example $EXAMPLE (try --help)" >&2; exit 2 ;;
 esac
 if ! [[ "$PORT" =~ ^[0-9]+$ ]] || [ "$PORT" -lt 1 ] || [ "$PORT" -gt 65535 ]; then

@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
     --arena-seed) SEED="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
     --) shift; EXTRA=("$@"); break ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     -*) echo "batch-task: unknown option $1 (try --help)" >&2; exit 2 ;;
     *)
       if [ -z "$BATCH_FILE" ]; then BATCH_FILE="$1"

@@ -35,16 +35,6 @@
 
 namespace
 {
-// What a run must show: a rise of the best or the average fitness from the
-// first generation to the last (the run log's figures), or only that the
-// robot reached both rewarded and punished floor (an epoch of each sign).
-enum Measure
-{
-    BEST,
-    AVERAGE,
-    BOTH_FLOORS
-};
-
 struct BoardRun
 {
     const char* settings; // in data/examples
@@ -54,8 +44,8 @@ struct BoardRun
     unsigned short generations;
     unsigned short epochs;
     unsigned lifetime; // s, of 100 ms cycles
-    Measure measure;
-    float minimumGain; // of the measure, last generation over the first
+    float minimumGain; // of the average fitness, last generation over the first
+    bool bothFloors;   // some epoch ends on rewarded floor, some on punished floor
 };
 
 // The epoch fitness figures of every individual of a generation log
@@ -137,10 +127,10 @@ TEST_P(BoardArenaEvolution, TheShippedSettingsAreWhatTheProgramSaves)
 }
 
 // A short evolution from the shipped file (a smaller population, fewer
-// generations) in lockstep: the last generation scores clearly above the
-// random start, by its best individual or by its average. (The object
-// distinction does not rise in runs this short: where the wander before each
-// epoch leaves the robot decides most of an epoch's score.)
+// generations) in lockstep: the average fitness of the last generation lies
+// clearly above that of the random start. The margins are a fifth to two
+// thirds of the rise these runs give; a population that does not learn keeps
+// about the average it started with.
 TEST_P(BoardArenaEvolution, EvolvesInTheArena)
 {
     const BoardRun& run = GetParam();
@@ -170,7 +160,7 @@ TEST_P(BoardArenaEvolution, EvolvesInTheArena)
     ASSERT_EQ(run.generations, best.size()) << status.Dump();
     const std::vector<std::pair<float, float>> log = RunLog(output + "/evorun.log");
     ASSERT_EQ(run.generations, log.size());
-    if (run.measure == BOTH_FLOORS)
+    if (run.bothFloors)
     {
         std::vector<float> epochs;
         for (unsigned g = 0; g < run.generations; ++g)
@@ -182,24 +172,18 @@ TEST_P(BoardArenaEvolution, EvolvesInTheArena)
         ASSERT_FALSE(epochs.empty());
         EXPECT_LT(*std::min_element(epochs.begin(), epochs.end()), -0.5f) << "never on the punished floor";
         EXPECT_GT(*std::max_element(epochs.begin(), epochs.end()), 0.5f) << "never on the rewarded floor";
-        return;
     }
-    std::vector<float> measured;
     std::string trace;
     for (const std::pair<float, float>& row : log)
-    {
-        measured.push_back(run.measure == BEST ? row.second : row.first);
-        trace += std::to_string(measured.back()) + " ";
-    }
-    EXPECT_GT(measured.back(), measured.front() + run.minimumGain)
-        << (run.measure == BEST ? "best" : "average") << " per generation: " << trace;
+        trace += std::to_string(row.first) + "/" + std::to_string(row.second) + " ";
+    EXPECT_GT(log.back().first, log.front().first + run.minimumGain) << "average/best per generation: " << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Experiments, BoardArenaEvolution,
-    ::testing::Values(BoardRun{"moving-obstacle.iconf", "moving-obstacle", 1, 20, 6, 1, 15, AVERAGE, 0.1f},
-                      BoardRun{"object-distinction.iconf", "object-distinction", 1, 10, 2, 2, 15, BOTH_FLOORS, 0},
-                      BoardRun{"egomotion.iconf", "optic-flow", 1, 10, 5, 1, 15, BEST, 0.002f}),
+    ::testing::Values(BoardRun{"moving-obstacle.iconf", "moving-obstacle", 1, 20, 6, 1, 15, 0.1f, false},
+                      BoardRun{"object-distinction.iconf", "object-distinction", 1, 30, 6, 2, 20, 0.15f, true},
+                      BoardRun{"egomotion.iconf", "optic-flow", 1, 20, 10, 1, 15, 0.008f, false}),
     [](const ::testing::TestParamInfo<BoardRun>& info) {
         std::string name = info.param.world;
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

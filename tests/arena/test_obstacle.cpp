@@ -41,15 +41,22 @@ int BoardByte(int reading)
     return reading >> 2;
 }
 
-double Spread(const std::vector<int>& values, size_t from, size_t to)
+// Mean and standard deviation of values[from] ... values[to - 1].
+double Mean(const std::vector<int>& values, size_t from, size_t to)
 {
-    double lo = 255, hi = 0;
+    double sum = 0;
     for (size_t i = from; i < to; ++i)
-    {
-        lo = std::min<double>(lo, values[i]);
-        hi = std::max<double>(hi, values[i]);
-    }
-    return hi - lo;
+        sum += values[i];
+    return sum / double(to - from);
+}
+
+double Deviation(const std::vector<int>& values, size_t from, size_t to)
+{
+    const double mean = Mean(values, from, to);
+    double squares = 0;
+    for (size_t i = from; i < to; ++i)
+        squares += (values[i] - mean) * (values[i] - mean);
+    return std::sqrt(squares / double(to - from));
 }
 } // namespace
 
@@ -232,21 +239,23 @@ TEST(FloorTextureTest, TheObjectDistinctionWorldMarksItsFloorAndBandsItsObjects)
     };
     // The board's floor byte on the three floors, in the ranges the
     // object-distinction fitness tells apart.
-    EXPECT_GE(standAt(200, 620, 0), 210) << "rewarded strip";
-    EXPECT_LE(standAt(200, 60, 0), 61) << "punished strip";
-    const int neutral = standAt(350, 350, 0);
+    EXPECT_GE(standAt(60, 300, 0), 210) << "rewarded strip";
+    EXPECT_GE(standAt(350, 460, 0), 210) << "rewarded strip";
+    EXPECT_LE(standAt(180, 60, 0), 61) << "punished strip";
+    const int neutral = standAt(250, 250, 0);
     EXPECT_GE(neutral, 95);
     EXPECT_LE(neutral, 119);
 
-    // From the middle, the cylinder on the rewarded strip shows dark and
-    // light bands across the middle of the view; the one on the punished
-    // strip an even dark grey.
-    standAt(350, 450, 90);
+    // From the middle, the cylinder on the rewarded strip shows two close
+    // greys in turn across the middle of the view, the one on the punished
+    // strip a single darker grey: the bands stand out of the camera's noise
+    // (3 grey levels), the plain grey does not.
+    standAt(250, 300, 90);
     const std::vector<int> banded = camera.GetPixels();
-    standAt(350, 250, -90);
+    standAt(250, 200, -90);
     const std::vector<int> plain = camera.GetPixels();
     const size_t mid = banded.size() / 2;
-    EXPECT_GT(Spread(banded, mid - 3, mid + 4), 100) << "banded";
-    EXPECT_LT(Spread(plain, mid - 3, mid + 4), 25) << "plain";
-    EXPECT_LT(plain[mid], 80);
+    EXPECT_GT(Deviation(banded, mid - 10, mid + 11), 8) << "banded";
+    EXPECT_LT(Deviation(plain, mid - 10, mid + 11), 5) << "plain";
+    EXPECT_LT(Mean(plain, mid - 10, mid + 11) + 10, Mean(banded, mid - 10, mid + 11)) << "darker";
 }
