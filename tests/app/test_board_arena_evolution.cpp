@@ -45,6 +45,7 @@ struct BoardRun
     unsigned short epochs;
     unsigned lifetime; // s, of 100 ms cycles
     float minimumGain; // of the average fitness, last generation over the first
+    float bestGain;    // of the best fitness, the same (0: not asked, see below)
     bool bothFloors;   // some epoch ends on rewarded floor, some on punished floor
 };
 
@@ -130,7 +131,9 @@ TEST_P(BoardArenaEvolution, TheShippedSettingsAreWhatTheProgramSaves)
 // generations) in lockstep: the average fitness of the last generation lies
 // clearly above that of the random start. The margins are a fifth to two
 // thirds of the rise these runs give; a population that does not learn keeps
-// about the average it started with.
+// about the average it started with. The best fitness must rise too, except
+// in the object distinction: there a lucky random controller drives straight
+// to a rewarded strip and scores near the most an epoch allows (0.94 here).
 TEST_P(BoardArenaEvolution, EvolvesInTheArena)
 {
     const BoardRun& run = GetParam();
@@ -177,13 +180,17 @@ TEST_P(BoardArenaEvolution, EvolvesInTheArena)
     for (const std::pair<float, float>& row : log)
         trace += std::to_string(row.first) + "/" + std::to_string(row.second) + " ";
     EXPECT_GT(log.back().first, log.front().first + run.minimumGain) << "average/best per generation: " << trace;
+    if (run.bestGain > 0.0f)
+    {
+        EXPECT_GT(log.back().second, log.front().second + run.bestGain) << "average/best per generation: " << trace;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Experiments, BoardArenaEvolution,
-    ::testing::Values(BoardRun{"moving-obstacle.iconf", "moving-obstacle", 1, 20, 6, 1, 15, 0.1f, false},
-                      BoardRun{"object-distinction.iconf", "object-distinction", 1, 30, 6, 2, 20, 0.15f, true},
-                      BoardRun{"egomotion.iconf", "optic-flow", 1, 20, 10, 1, 15, 0.008f, false}),
+    ::testing::Values(BoardRun{"moving-obstacle.iconf", "moving-obstacle", 1, 20, 6, 1, 15, 0.1f, 0.05f, false},
+                      BoardRun{"object-distinction.iconf", "object-distinction", 1, 30, 6, 2, 20, 0.15f, 0.0f, true},
+                      BoardRun{"egomotion.iconf", "optic-flow", 1, 20, 10, 1, 15, 0.008f, 0.003f, false}),
     [](const ::testing::TestParamInfo<BoardRun>& info) {
         std::string name = info.param.world;
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
