@@ -846,6 +846,7 @@ void EvoModel::SetView(IRunView* view)
 {
     std::lock_guard<std::mutex> lock(mViewMutex);
     mEvoView = view;
+    mHasView = view != nullptr;
 }
 
 IRunView* EvoModel::GetView()
@@ -856,6 +857,8 @@ IRunView* EvoModel::GetView()
 
 void EvoModel::NotifyView()
 {
+    if (!mHasView.load())
+        return;
     std::lock_guard<std::mutex> lock(mViewMutex);
     if (mEvoView)
         mEvoView->RequestRepaint();

@@ -63,6 +63,7 @@ void RunPlots::BeginRun(EvoModel* evoModel, const wxString& directory, const wxS
     mSettingsPath = settingsPath;
     mGenerationEnded = false;
     mRunHasGenerations = false;
+    mLastDrawn = std::chrono::steady_clock::now();
     if (evoModel)
         evoModel->AddObserver(this);
 }
@@ -74,8 +75,11 @@ void RunPlots::Update(Observable*, void*)
 
 void RunPlots::Poll()
 {
-    if (!mEvoModel || !mGenerationEnded.exchange(false))
+    if (!mEvoModel || !mGenerationEnded.load())
         return;
+    if (std::chrono::steady_clock::now() - mLastDrawn < std::chrono::milliseconds(REDRAW_INTERVAL_MS))
+        return;
+    mGenerationEnded = false;
     mRunHasGenerations = true;
     WriteRunPlot();
 }
@@ -86,7 +90,8 @@ void RunPlots::EndRun()
         return;
     // Until the run's first generation the driver may still hold the
     // history of the run before.
-    Poll();
+    if (mGenerationEnded.exchange(false))
+        mRunHasGenerations = true;
     if (mRunHasGenerations)
     {
         WriteRunPlot();
@@ -115,6 +120,7 @@ std::vector<FitnessRecord> RunPlots::LoggedRecords() const
 
 void RunPlots::WriteRunPlot()
 {
+    mLastDrawn = std::chrono::steady_clock::now();
     FitnessChart chart(RUN_CHART_TITLE, FitnessChart::RunCurves(LoggedRecords()));
     Write(chart, mRunDirectory + "/fitness.svg");
 }

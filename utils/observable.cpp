@@ -70,6 +70,9 @@ void Observable::NotifyObservers()
 
 void Observable::NotifyObservers(void* arg)
 {
+    // Nothing changed (the robot and the experiment in most cycles): no lock.
+    if (!mChanged.load())
+        return;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (!mChanged)
         return;
