@@ -5,7 +5,6 @@
 #include <ctime>
 #include <limits>
 
-#include <wx/datetime.h>
 #include <wx/dc.h>
 #include <wx/event.h>
 #include <wx/control.h>
@@ -28,6 +27,7 @@
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingnnfactory.h"
 #include "robot/robot.h"
+#include "utils/filewriter.h"
 #include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/prompt.h"
@@ -94,6 +94,20 @@ void ReportEvaluationFailure(const wxString& message, signed char code)
     else
         StatusLineErr(message, code);
 }
+
+// Syncs the directory of `path` when it goes out of scope, for the files
+// committed there with SYNC_DATA meanwhile.
+class DirectorySync
+{
+public:
+    explicit DirectorySync(const wxString& path) : mPath(path) {}
+    ~DirectorySync() { ReplacingFile::SyncDirectoryOf(mPath); }
+    DirectorySync(const DirectorySync&) = delete;
+    DirectorySync& operator=(const DirectorySync&) = delete;
+
+private:
+    wxString mPath;
+};
 
 // Reads a "0"/"1" switch; a missing attribute keeps `value`.
 void ReadSwitch(XMLElement* element, const char* name, bool& value)
@@ -401,6 +415,9 @@ void EvoModel::Evolve()
     if (continuing && mRunState.Find(generation, randomState))
         RandomTools::SetState(randomState);
 
+    // The generation whose random-number state was saved with the previous
+    // generation's files (none yet).
+    int stateSavedFor = -1;
     while (generation < mNumGenerations)
     {
         mGenerationInProgress = generation;
@@ -409,7 +426,7 @@ void EvoModel::Evolve()
         // The random numbers at the start of a generation are what a
         // continuation from its population file needs (a paused run resumes
         // in the middle of one and keeps the state it has).
-        if (!mResume)
+        if (!mResume && stateSavedFor != (int)generation)
         {
             mRunState.Record(generation, RandomTools::GetState());
             if (EndRunOnWriteFailure(mRunState.Save(OutputFile(RunState::FILE_NAME))))
@@ -452,8 +469,13 @@ void EvoModel::Evolve()
         if (EndRunOnWriteFailure(mLogger ? mLogger->GetFailure() : wxString()))
             break;
 
+        // The generation's files (its best individual, the next population
+        // and the random numbers the next generation starts with) are each
+        // synced before they replace anything, and their directory once
+        // when this generation's turn ends, however it ends.
         const wxString bestFile = OutputFile(wxString::Format("best%03d.ind", (int)generation));
-        code = mPopulation->SaveBestIndividual(bestFile);
+        const DirectorySync syncDirectory(bestFile);
+        code = mPopulation->SaveBestIndividual(bestFile, ReplacingFile::SYNC_DATA);
         if (code != 0)
         {
             StatusLineErr("Couldn't save best individual!", code);
@@ -507,11 +529,19 @@ void EvoModel::Evolve()
         next.reset();
 
         code = mPopulation->SaveToDisk(
-            OutputFile(wxString::Format("%03d.pop", (int)mPopulation->GetCurGeneration())));
+            OutputFile(wxString::Format("%03d.pop", (int)mPopulation->GetCurGeneration())), ReplacingFile::SYNC_DATA);
         if (code != 0)
         {
             StatusLineErr("Fatal error during saving of population.", code);
             break;
+        }
+        // Nothing draws a random number before the next evaluation begins.
+        if (generation + 1 < mNumGenerations)
+        {
+            mRunState.Record(generation + 1, RandomTools::GetState());
+            stateSavedFor = generation + 1;
+            if (EndRunOnWriteFailure(mRunState.Save(OutputFile(RunState::FILE_NAME), ReplacingFile::SYNC_DATA)))
+                break;
         }
 
         NotifyView();
@@ -1010,7 +1040,7 @@ void EvoModel::Log(Logger* logger)
     logger->WriteString(wxString::Format("%d\t%.3f\t%.3f\t", (int)mPopulation->GetCurGeneration(),
                                          (double)mPopulation->GetAvgFitness(),
                                          (double)mPopulation->GetMaxFitness()) +
-                        "\t%\t" + wxDateTime::Now().Format("%X") + "\n");
+                        "\t%\t" + FormatTimeNow("%X") + "\n");
 }
 
 void EvoModel::EndLog(Logger*)

@@ -52,10 +52,10 @@ std::vector<unsigned short> RunState::GenerationsNewestFirst() const
     return generations;
 }
 
-wxString RunState::Save(const wxString& path) const
+wxString RunState::Save(const wxString& path, ReplacingFile::Durability durability) const
 {
     ReplacingFile file;
-    if (file.Open(path, ReplacingFile::SYNC))
+    if (file.Open(path, durability))
     {
         // Rewritten at every generation: built in one buffer, no wxString
         // or printf formatting.

@@ -23,11 +23,19 @@
 
 namespace
 {
-// The status lines of every epoch, built without printf: `text`, then
-// `number` ("%d") and `tail`.
+// The status lines of every epoch are built without printf, in one buffer
+// per thread that keeps its memory: `text` to begin with.
+std::string& StartLine(const char* text)
+{
+    static thread_local std::string line;
+    line.assign(text);
+    return line;
+}
+
+// `text`, then `number` ("%d") and `tail`.
 void CountLine(const char* text, long long number, const char* tail = "")
 {
-    std::string line(text);
+    std::string& line = StartLine(text);
     AppendInteger(line, number);
     line += tail;
     StatusLinePlain(line);
@@ -36,7 +44,7 @@ void CountLine(const char* text, long long number, const char* tail = "")
 // "-- <cycles> cycles, fitness <fitness>" (three decimals).
 void EpochResultLine(unsigned short cycles, float fitness)
 {
-    std::string line("-- ");
+    std::string& line = StartLine("-- ");
     AppendInteger(line, cycles);
     line += " cycles, fitness ";
     AppendDecimals(line, (double)fitness, 3);
@@ -46,7 +54,7 @@ void EpochResultLine(unsigned short cycles, float fitness)
 // "- Fitness: <fitness>" (three decimals).
 void FitnessLine(float fitness)
 {
-    std::string line("- Fitness: ");
+    std::string& line = StartLine("- Fitness: ");
     AppendDecimals(line, (double)fitness, 3);
     StatusLinePlain(line);
 }
@@ -186,10 +194,10 @@ void Individual::SetEpochResult(unsigned short epoch, unsigned short cycles, flo
     mEpochFitness[epoch] = fitness;
 }
 
-signed char Individual::SaveToDisk(wxString path) const
+signed char Individual::SaveToDisk(wxString path, ReplacingFile::Durability durability) const
 {
     ReplacingFile file;
-    if (!file.Open(path, ReplacingFile::SYNC))
+    if (!file.Open(path, durability))
     {
         StatusLine("Individual - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
@@ -296,7 +304,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     for (unsigned short epoch = 0; epoch < mNumEpochs; ++epoch)
     {
         CountLine("-- Epoch ", epoch);
-        StatusLinePlain("--- InitEpoch");
+        StatusLinePlain(StartLine("--- InitEpoch"));
         PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation, link);
         if (link.Lost())
         {
@@ -304,7 +312,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
             return ERR_LINK_LOST;
         }
 
-        StatusLinePlain("--- Live");
+        StatusLinePlain(StartLine("--- Live"));
         Pacer pacer(cycleTime, !simulation);
         pacer.Start();
         double sum = 0.0;
@@ -450,7 +458,7 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     while (epoch < mNumEpochs)
     {
         CountLine("-- Epoch ", epoch);
-        StatusLinePlain("--- InitEpoch");
+        StatusLinePlain(StartLine("--- InitEpoch"));
         PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true, link);
         if (link.Lost())
         {

@@ -175,10 +175,10 @@ signed char Population::ApplyOperators(IGenOperator** operators, unsigned char c
     return 0;
 }
 
-signed char Population::SaveToDisk(wxString path) const
+signed char Population::SaveToDisk(wxString path, ReplacingFile::Durability durability) const
 {
     ReplacingFile file;
-    if (!file.Open(path, ReplacingFile::SYNC))
+    if (!file.Open(path, durability))
     {
         StatusLine("Population - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
@@ -252,14 +252,14 @@ Population* Population::LoadFromDisk(wxString path, unsigned short genomeLength)
     return population.release();
 }
 
-signed char Population::SaveBestIndividual(wxString path) const
+signed char Population::SaveBestIndividual(wxString path, ReplacingFile::Durability durability) const
 {
     if (!mBestIndividual)
     {
         StatusLine("Population - Couldn't save best individual, there is none.");
         return 1;
     }
-    return mBestIndividual->SaveToDisk(path);
+    return mBestIndividual->SaveToDisk(path, durability);
 }
 
 void Population::StartLog(Logger* logger)
