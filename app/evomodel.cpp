@@ -4,6 +4,7 @@
 #include <climits>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include <wx/dc.h>
 #include <wx/event.h>
@@ -33,6 +34,7 @@
 #include "utils/prompt.h"
 #include "utils/randomtools.h"
 #include "utils/statusline.h"
+#include "utils/textappend.h"
 #include "utils/xml/xmlattribute.h"
 #include "utils/xml/xmlelement.h"
 #include "utils/xml/xmlloader.h"
@@ -93,6 +95,19 @@ void ReportEvaluationFailure(const wxString& message, signed char code)
         StatusLineErr("Fatal error: lost connection to robot.", code);
     else
         StatusLineErr(message, code);
+}
+
+// `prefix`, then `number` with at least `width` digits (zeros in front),
+// then `suffix`: the file names and lines of every generation, built
+// without wxString::Format.
+std::string Numbered(const char* prefix, unsigned number, size_t width, const char* suffix)
+{
+    std::string digits;
+    AppendUnsigned(digits, number);
+    std::string text(prefix);
+    if (digits.size() < width)
+        text.append(width - digits.size(), '0');
+    return text + digits + suffix;
 }
 
 // Syncs the directory of `path` when it goes out of scope, for the files
@@ -421,7 +436,7 @@ void EvoModel::Evolve()
     while (generation < mNumGenerations)
     {
         mGenerationInProgress = generation;
-        StatusLine(wxString::Format("Starting evaluation of generation %d.", (int)generation));
+        StatusLinePlain(Numbered("Starting evaluation of generation ", generation, 0, "."));
         mPopulation->SetNumEpochs(mNumEpochs);
         // The random numbers at the start of a generation are what a
         // continuation from its population file needs (a paused run resumes
@@ -432,11 +447,11 @@ void EvoModel::Evolve()
             if (EndRunOnWriteFailure(mRunState.Save(OutputFile(RunState::FILE_NAME))))
                 break;
         }
-        mPopLogger.reset(new Logger(OutputFile(wxString::Format("generation%d.log", (int)generation)),
-                                    mPopulation.get()));
-        // One line per individual, written out when the generation ends (or
-        // before a question): a crash loses at most this generation's lines.
-        mPopLogger->SetBuffered();
+        // One line per individual, written out with the header when the
+        // generation ends (or before a question): a crash loses at most this
+        // generation's lines.
+        mPopLogger.reset(
+            new Logger(OutputFile(Numbered("generation", generation, 0, ".log")), mPopulation.get(), true));
         mPopulation->AddObserver(mPopLogger.get());
 
         code = mPopulation->Evaluate(this, experiment, mResume);
@@ -457,8 +472,11 @@ void EvoModel::Evolve()
         if (EndRunOnWriteFailure(genomeLogFailure) || generationLogFailed)
             break;
 
-        StatusLine(wxString::Format("Average fitness: %.3f, max fitness: %.3f.",
-                                    (double)mPopulation->GetAvgFitness(), (double)mPopulation->GetMaxFitness()));
+        std::string averages("Average fitness: ");
+        AppendDecimals(averages, (double)mPopulation->GetAvgFitness(), 3);
+        averages += ", max fitness: ";
+        AppendDecimals(averages, (double)mPopulation->GetMaxFitness(), 3);
+        StatusLinePlain(averages + ".");
         const float worst = mPopulation->GetWorstFitness();
         mFitnessHistory.Append(generation, mPopulation->GetMaxFitness(), mPopulation->GetAvgFitness(),
                                worst < Population::NO_WORST_FITNESS ? worst
@@ -473,7 +491,7 @@ void EvoModel::Evolve()
         // and the random numbers the next generation starts with) are each
         // synced before they replace anything, and their directory once
         // when this generation's turn ends, however it ends.
-        const wxString bestFile = OutputFile(wxString::Format("best%03d.ind", (int)generation));
+        const wxString bestFile = OutputFile(Numbered("best", generation, 3, ".ind"));
         const DirectorySync syncDirectory(bestFile);
         code = mPopulation->SaveBestIndividual(bestFile, ReplacingFile::SYNC_DATA);
         if (code != 0)
@@ -529,7 +547,7 @@ void EvoModel::Evolve()
         next.reset();
 
         code = mPopulation->SaveToDisk(
-            OutputFile(wxString::Format("%03d.pop", (int)mPopulation->GetCurGeneration())), ReplacingFile::SYNC_DATA);
+            OutputFile(Numbered("", mPopulation->GetCurGeneration(), 3, ".pop")), ReplacingFile::SYNC_DATA);
         if (code != 0)
         {
             StatusLineErr("Fatal error during saving of population.", code);
@@ -1037,10 +1055,17 @@ void EvoModel::StartLog(Logger* logger)
 
 void EvoModel::Log(Logger* logger)
 {
-    logger->WriteString(wxString::Format("%d\t%.3f\t%.3f\t", (int)mPopulation->GetCurGeneration(),
-                                         (double)mPopulation->GetAvgFitness(),
-                                         (double)mPopulation->GetMaxFitness()) +
-                        "\t%\t" + FormatTimeNow("%X") + "\n");
+    // "%d\t%.3f\t%.3f\t\t%\t<time>\n", built without wxString::Format.
+    std::string record;
+    AppendUnsigned(record, mPopulation->GetCurGeneration());
+    record += '\t';
+    AppendDecimals(record, (double)mPopulation->GetAvgFitness(), 3);
+    record += '\t';
+    AppendDecimals(record, (double)mPopulation->GetMaxFitness(), 3);
+    record += "\t\t%\t";
+    record += FormatTimeNow("%X").utf8_str().data();
+    record += '\n';
+    logger->WriteText(record);
 }
 
 void EvoModel::EndLog(Logger*)

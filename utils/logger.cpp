@@ -48,7 +48,7 @@ wxString FormatTimeNow(const char* format)
     return entry.text;
 }
 
-Logger::Logger(const wxString& filename, ILoggable* loggable)
+Logger::Logger(const wxString& filename, ILoggable* loggable, bool buffered)
     : mLoggable(loggable)
 {
     std::unique_ptr<AppendingFile> file(new AppendingFile());
@@ -59,6 +59,8 @@ Logger::Logger(const wxString& filename, ILoggable* loggable)
         return;
     }
     mFile = std::move(file);
+    if (buffered)
+        SetBuffered();
     WriteString(DateLine("%Log started at "));
     if (mFile && mLoggable)
         mLoggable->StartLog(this);

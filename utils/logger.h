@@ -30,7 +30,9 @@ public:
     // Opens `filename` for appending (created when missing), writes the start
     // line and lets the loggable write its header. When the file cannot be
     // opened the logger has no file (status line) and does nothing at all.
-    Logger(const wxString& filename, ILoggable* loggable);
+    // A `buffered` logger is buffered from the start (see SetBuffered), its
+    // start line and header included.
+    Logger(const wxString& filename, ILoggable* loggable, bool buffered = false);
     // Closes the block (see Close) if the logger still has its file.
     ~Logger() override;
     Logger(const Logger&) = delete;
