@@ -4,8 +4,8 @@
 #include <climits>
 #include <ctime>
 #include <limits>
+#include <string>
 
-#include <wx/datetime.h>
 #include <wx/dc.h>
 #include <wx/event.h>
 #include <wx/control.h>
@@ -28,11 +28,13 @@
 #include "nn/sigmoid/sigmoidnnfactory.h"
 #include "nn/spiking/spikingnnfactory.h"
 #include "robot/robot.h"
+#include "utils/filewriter.h"
 #include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/prompt.h"
 #include "utils/randomtools.h"
 #include "utils/statusline.h"
+#include "utils/textappend.h"
 #include "utils/xml/xmlattribute.h"
 #include "utils/xml/xmlelement.h"
 #include "utils/xml/xmlloader.h"
@@ -94,6 +96,33 @@ void ReportEvaluationFailure(const wxString& message, signed char code)
     else
         StatusLineErr(message, code);
 }
+
+// `prefix`, then `number` with at least `width` digits (zeros in front),
+// then `suffix`: the file names and lines of every generation, built
+// without wxString::Format.
+std::string Numbered(const char* prefix, unsigned number, size_t width, const char* suffix)
+{
+    std::string digits;
+    AppendUnsigned(digits, number);
+    std::string text(prefix);
+    if (digits.size() < width)
+        text.append(width - digits.size(), '0');
+    return text + digits + suffix;
+}
+
+// Syncs the directory of `path` when it goes out of scope, for the files
+// committed there with SYNC_DATA meanwhile.
+class DirectorySync
+{
+public:
+    explicit DirectorySync(const wxString& path) : mPath(path) {}
+    ~DirectorySync() { ReplacingFile::SyncDirectoryOf(mPath); }
+    DirectorySync(const DirectorySync&) = delete;
+    DirectorySync& operator=(const DirectorySync&) = delete;
+
+private:
+    wxString mPath;
+};
 
 // Reads a "0"/"1" switch; a missing attribute keeps `value`.
 void ReadSwitch(XMLElement* element, const char* name, bool& value)
@@ -401,25 +430,28 @@ void EvoModel::Evolve()
     if (continuing && mRunState.Find(generation, randomState))
         RandomTools::SetState(randomState);
 
+    // The generation whose random-number state was saved with the previous
+    // generation's files (none yet).
+    int stateSavedFor = -1;
     while (generation < mNumGenerations)
     {
         mGenerationInProgress = generation;
-        StatusLine(wxString::Format("Starting evaluation of generation %d.", (int)generation));
+        StatusLinePlain(Numbered("Starting evaluation of generation ", generation, 0, "."));
         mPopulation->SetNumEpochs(mNumEpochs);
         // The random numbers at the start of a generation are what a
         // continuation from its population file needs (a paused run resumes
         // in the middle of one and keeps the state it has).
-        if (!mResume)
+        if (!mResume && stateSavedFor != (int)generation)
         {
             mRunState.Record(generation, RandomTools::GetState());
             if (EndRunOnWriteFailure(mRunState.Save(OutputFile(RunState::FILE_NAME))))
                 break;
         }
-        mPopLogger.reset(new Logger(OutputFile(wxString::Format("generation%d.log", (int)generation)),
-                                    mPopulation.get()));
-        // One line per individual, written out when the generation ends (or
-        // before a question): a crash loses at most this generation's lines.
-        mPopLogger->SetBuffered();
+        // One line per individual, written out with the header when the
+        // generation ends (or before a question): a crash loses at most this
+        // generation's lines.
+        mPopLogger.reset(
+            new Logger(OutputFile(Numbered("generation", generation, 0, ".log")), mPopulation.get(), true));
         mPopulation->AddObserver(mPopLogger.get());
 
         code = mPopulation->Evaluate(this, experiment, mResume);
@@ -440,8 +472,11 @@ void EvoModel::Evolve()
         if (EndRunOnWriteFailure(genomeLogFailure) || generationLogFailed)
             break;
 
-        StatusLine(wxString::Format("Average fitness: %.3f, max fitness: %.3f.",
-                                    (double)mPopulation->GetAvgFitness(), (double)mPopulation->GetMaxFitness()));
+        std::string averages("Average fitness: ");
+        AppendDecimals(averages, (double)mPopulation->GetAvgFitness(), 3);
+        averages += ", max fitness: ";
+        AppendDecimals(averages, (double)mPopulation->GetMaxFitness(), 3);
+        StatusLinePlain(averages + ".");
         const float worst = mPopulation->GetWorstFitness();
         mFitnessHistory.Append(generation, mPopulation->GetMaxFitness(), mPopulation->GetAvgFitness(),
                                worst < Population::NO_WORST_FITNESS ? worst
@@ -452,8 +487,13 @@ void EvoModel::Evolve()
         if (EndRunOnWriteFailure(mLogger ? mLogger->GetFailure() : wxString()))
             break;
 
-        const wxString bestFile = OutputFile(wxString::Format("best%03d.ind", (int)generation));
-        code = mPopulation->SaveBestIndividual(bestFile);
+        // The generation's files (its best individual, the next population
+        // and the random numbers the next generation starts with) are each
+        // synced before they replace anything, and their directory once
+        // when this generation's turn ends, however it ends.
+        const wxString bestFile = OutputFile(Numbered("best", generation, 3, ".ind"));
+        const DirectorySync syncDirectory(bestFile);
+        code = mPopulation->SaveBestIndividual(bestFile, ReplacingFile::SYNC_DATA);
         if (code != 0)
         {
             StatusLineErr("Couldn't save best individual!", code);
@@ -507,11 +547,19 @@ void EvoModel::Evolve()
         next.reset();
 
         code = mPopulation->SaveToDisk(
-            OutputFile(wxString::Format("%03d.pop", (int)mPopulation->GetCurGeneration())));
+            OutputFile(Numbered("", mPopulation->GetCurGeneration(), 3, ".pop")), ReplacingFile::SYNC_DATA);
         if (code != 0)
         {
             StatusLineErr("Fatal error during saving of population.", code);
             break;
+        }
+        // Nothing draws a random number before the next evaluation begins.
+        if (generation + 1 < mNumGenerations)
+        {
+            mRunState.Record(generation + 1, RandomTools::GetState());
+            stateSavedFor = generation + 1;
+            if (EndRunOnWriteFailure(mRunState.Save(OutputFile(RunState::FILE_NAME), ReplacingFile::SYNC_DATA)))
+                break;
         }
 
         NotifyView();
@@ -846,6 +894,7 @@ void EvoModel::SetView(IRunView* view)
 {
     std::lock_guard<std::mutex> lock(mViewMutex);
     mEvoView = view;
+    mHasView = view != nullptr;
 }
 
 IRunView* EvoModel::GetView()
@@ -856,6 +905,8 @@ IRunView* EvoModel::GetView()
 
 void EvoModel::NotifyView()
 {
+    if (!mHasView.load())
+        return;
     std::lock_guard<std::mutex> lock(mViewMutex);
     if (mEvoView)
         mEvoView->RequestRepaint();
@@ -1004,10 +1055,17 @@ void EvoModel::StartLog(Logger* logger)
 
 void EvoModel::Log(Logger* logger)
 {
-    logger->WriteString(wxString::Format("%d\t%.3f\t%.3f\t", (int)mPopulation->GetCurGeneration(),
-                                         (double)mPopulation->GetAvgFitness(),
-                                         (double)mPopulation->GetMaxFitness()) +
-                        "\t%\t" + wxDateTime::Now().Format("%X") + "\n");
+    // "%d\t%.3f\t%.3f\t\t%\t<time>\n", built without wxString::Format.
+    std::string record;
+    AppendUnsigned(record, mPopulation->GetCurGeneration());
+    record += '\t';
+    AppendDecimals(record, (double)mPopulation->GetAvgFitness(), 3);
+    record += '\t';
+    AppendDecimals(record, (double)mPopulation->GetMaxFitness(), 3);
+    record += "\t\t%\t";
+    record += FormatTimeNow("%X").utf8_str().data();
+    record += '\n';
+    logger->WriteText(record);
 }
 
 void EvoModel::EndLog(Logger*)

@@ -319,6 +319,9 @@ private:
     mutable std::mutex mPaintMutex;
     // Guards mEvoView against NotifyView on the worker.
     std::mutex mViewMutex;
+    // Whether mEvoView is set (written under mViewMutex), so that the
+    // worker's NotifyView of every cycle takes no lock without a view.
+    std::atomic<bool> mHasView{false};
     // Holds the worker at ContinueRun while the view paints the job's objects.
     PaintGate mPaintGate;
     FitnessHistory mFitnessHistory;

@@ -8,6 +8,7 @@
 #include <wx/tokenzr.h>
 
 #include "utils/filewriter.h"
+#include "utils/textappend.h"
 #include "utils/statusline.h"
 
 const char* const RunState::FILE_NAME = "evorun.state";
@@ -51,17 +52,22 @@ std::vector<unsigned short> RunState::GenerationsNewestFirst() const
     return generations;
 }
 
-wxString RunState::Save(const wxString& path) const
+wxString RunState::Save(const wxString& path, ReplacingFile::Durability durability) const
 {
     ReplacingFile file;
-    if (file.Open(path, ReplacingFile::SYNC))
+    if (file.Open(path, durability))
     {
-        // Rewritten at every generation: plain printf, no wxString formatting.
+        // Rewritten at every generation: built in one buffer, no wxString
+        // or printf formatting.
         std::string text = std::string(HEADER) + "\n";
-        char record[48];
+        text.reserve(text.size() + 18 * mStates.size());
         for (const auto& entry : mStates)
-            text.append(record, (size_t)std::snprintf(record, sizeof record, "%u %lu\n", (unsigned int)entry.first,
-                                                      entry.second));
+        {
+            AppendUnsigned(text, entry.first);
+            text += ' ';
+            AppendUnsigned(text, entry.second);
+            text += '\n';
+        }
         file.Write(text);
         if (file.Commit())
             return wxString();

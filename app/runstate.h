@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "utils/filewriter.h"
+
 // What a run needs besides its population files to go on after an
 // interruption as if it had never stopped: for every generation, the state
 // of the worker's random-number generator when its evaluation began. The
@@ -28,7 +30,7 @@ public:
     std::vector<unsigned short> GenerationsNewestFirst() const;
 
     // Writes the file; on failure returns " \"path\" (reason)", else empty.
-    wxString Save(const wxString& path) const;
+    wxString Save(const wxString& path, ReplacingFile::Durability durability = ReplacingFile::SYNC) const;
     // Reads the file; false (with `error` saying why, nothing changed) when
     // it cannot be read or holds anything but state lines.
     bool Load(const wxString& path, wxString& error);

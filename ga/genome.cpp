@@ -11,6 +11,13 @@
 #include "utils/filewriter.h"
 #include "utils/randomtools.h"
 #include "utils/statusline.h"
+#include "utils/textappend.h"
+
+namespace
+{
+// 2^-length is a normal double up to here, so doubling it stays exact.
+const unsigned short MAX_DOUBLED_FIELD = 1000;
+}
 
 Genome::Genome(unsigned short length, short populationNum, short individualNum)
     : mDna(new unsigned char[length]), mLength(length), mPopulationNum(populationNum),
@@ -101,9 +108,21 @@ signed char Genome::DecodeFloat(float& value, unsigned short start, unsigned sho
     // fields up to 53 bits: the only rounding is the final one to float,
     // which matches (float)sum / 2^length for the short fields.
     double result = 0.0;
-    for (unsigned short i = 0; i < length; ++i)
-        if (mDna[start + i] != 0)
-            result += std::ldexp(1.0, (int)i - (int)length);
+    if (length <= MAX_DOUBLED_FIELD)
+    {
+        // The terms made by doubling, exact too: an ldexp per gene cost
+        // more than the rest of building a network.
+        double term = std::ldexp(1.0, -(int)length);
+        for (unsigned short i = 0; i < length; ++i, term *= 2.0)
+            if (mDna[start + i] != 0)
+                result += term;
+    }
+    else
+    {
+        for (unsigned short i = 0; i < length; ++i)
+            if (mDna[start + i] != 0)
+                result += std::ldexp(1.0, (int)i - (int)length);
+    }
     value = (float)result;
     return 0;
 }
@@ -112,11 +131,17 @@ signed char Genome::WriteToFile(FileWriter* file) const
 {
     if (!file || !file->Ok())
         return 1;
-    std::string line = std::to_string(mLength) + " ";
-    line.reserve(line.size() + 4 * (size_t)mLength + 1);
+    std::string line;
+    line.reserve(8 + 4 * (size_t)mLength);
+    AppendInteger(line, mLength);
+    line += ' ';
     for (unsigned short i = 0; i < mLength; ++i)
     {
-        line += std::to_string((unsigned)mDna[i]);
+        // The genes are 0 and 1: one digit each, without a conversion.
+        if (mDna[i] < 10)
+            line += (char)('0' + mDna[i]);
+        else
+            AppendInteger(line, mDna[i]);
         line += ' ';
     }
     line += '\n';

@@ -1,6 +1,7 @@
 #include "ga/individual.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <wx/log.h>
@@ -18,20 +19,58 @@
 #include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
+#include "utils/textappend.h"
 
 namespace
 {
+// The status lines of every epoch are built without printf, in one buffer
+// per thread that keeps its memory: `text` to begin with.
+std::string& StartLine(const char* text)
+{
+    static thread_local std::string line;
+    line.assign(text);
+    return line;
+}
+
+// `text`, then `number` ("%d") and `tail`.
+void CountLine(const char* text, long long number, const char* tail = "")
+{
+    std::string& line = StartLine(text);
+    AppendInteger(line, number);
+    line += tail;
+    StatusLinePlain(line);
+}
+
+// "-- <cycles> cycles, fitness <fitness>" (three decimals).
+void EpochResultLine(unsigned short cycles, float fitness)
+{
+    std::string& line = StartLine("-- ");
+    AppendInteger(line, cycles);
+    line += " cycles, fitness ";
+    AppendDecimals(line, (double)fitness, 3);
+    StatusLinePlain(line);
+}
+
+// "- Fitness: <fitness>" (three decimals).
+void FitnessLine(float fitness)
+{
+    std::string& line = StartLine("- Fitness: ");
+    AppendDecimals(line, (double)fitness, 3);
+    StatusLinePlain(line);
+}
+
 bool Interrupted(Population* population)
 {
     return population && population->GetInterrupted() != 0;
 }
 
-// Detaches the network from the experiment before it is deleted, so that
-// the experiment never holds a deleted network.
-void ReleaseNetwork(Experiment* experiment, std::unique_ptr<NeuralNetwork>& network)
+// Detaches the network from the experiment before the factory takes it
+// back (for the next individual's network), so that the experiment never
+// holds a network that is gone or reused.
+void ReleaseNetwork(Experiment* experiment, NeuralNetworkFactory* factory, std::unique_ptr<NeuralNetwork>& network)
 {
     experiment->SetNeuralNetwork(nullptr);
-    network.reset();
+    factory->Recycle(network.release());
 }
 
 // The settings of the driver as an epoch timing; an epoch that cannot be
@@ -76,7 +115,11 @@ void PrepareEpoch(IEvaluationContext* evoModel, Experiment* experiment, Populati
     Robot* robot = experiment->GetRobot();
     Pacer pacer(cycleTime, paced);
     pacer.Start();
-    const auto stop = [&](double) { return !evoModel->ContinueRun() || Interrupted(population); };
+    // Made once: a lambda passed as it is would become a new std::function
+    // at every step.
+    const std::function<bool(double)> stop = [&](double) {
+        return !evoModel->ContinueRun() || Interrupted(population);
+    };
     unsigned short step = 0;
     bool more = true;
     while (more && pacer.WaitForStep(stop))
@@ -151,10 +194,10 @@ void Individual::SetEpochResult(unsigned short epoch, unsigned short cycles, flo
     mEpochFitness[epoch] = fitness;
 }
 
-signed char Individual::SaveToDisk(wxString path) const
+signed char Individual::SaveToDisk(wxString path, ReplacingFile::Durability durability) const
 {
     ReplacingFile file;
-    if (!file.Open(path, ReplacingFile::SYNC))
+    if (!file.Open(path, durability))
     {
         StatusLine("Individual - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
@@ -204,16 +247,21 @@ void Individual::Log(Logger* logger) const
 {
     if (!logger)
         return;
-    // printf into one buffer: a record per individual, many per second.
+    // Built in one buffer: a record per individual, many per second.
     std::string line;
-    char number[32];
+    line.reserve(16 + 12 * (size_t)mNumEpochs);
     for (unsigned short e = 0; e < mNumEpochs; ++e)
-        line.append(number, (size_t)std::snprintf(number, sizeof number, "%d ",
-                                                  mEpochCycles ? (int)mEpochCycles[e] : 0));
+    {
+        AppendInteger(line, mEpochCycles ? (int)mEpochCycles[e] : 0);
+        line += ' ';
+    }
     for (unsigned short e = 0; e < mNumEpochs; ++e)
-        line.append(number, (size_t)std::snprintf(number, sizeof number, "%.3f ",
-                                                  mEpochFitness ? (double)mEpochFitness[e] : 0.0));
-    line.append(number, (size_t)std::snprintf(number, sizeof number, "%.3f\n", (double)mFitness));
+    {
+        AppendDecimals(line, mEpochFitness ? (double)mEpochFitness[e] : 0.0, 3);
+        line += ' ';
+    }
+    AppendDecimals(line, (double)mFitness, 3);
+    line += '\n';
     logger->WriteText(line);
 }
 
@@ -241,10 +289,11 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     const double cycleTime = (double)timing.cycleTimeMs;
     const bool simulation = evoModel->GetEvoMode() == SIMULATION;
 
-    StatusLinef("-- NumCycles: %d ", (int)numCycles);
+    CountLine("-- NumCycles: ", numCycles, " ");
     ResetEpochs(evoModel->GetNumEpochs());
 
-    std::unique_ptr<NeuralNetwork> network(evoModel->GetNNFactory()->Create(mGenome.get()));
+    NeuralNetworkFactory* factory = evoModel->GetNNFactory();
+    std::unique_ptr<NeuralNetwork> network(factory->Create(mGenome.get()));
     if (!network)
         return 10;
     experiment->SetNeuralNetwork(network.get());
@@ -254,16 +303,16 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     const LinkWatch link(robot);
     for (unsigned short epoch = 0; epoch < mNumEpochs; ++epoch)
     {
-        StatusLinef("-- Epoch %d", (int)epoch);
-        StatusLinef("--- InitEpoch");
+        CountLine("-- Epoch ", epoch);
+        StatusLinePlain(StartLine("--- InitEpoch"));
         PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation, link);
         if (link.Lost())
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return ERR_LINK_LOST;
         }
 
-        StatusLinef("--- Live");
+        StatusLinePlain(StartLine("--- Live"));
         Pacer pacer(cycleTime, !simulation);
         pacer.Start();
         double sum = 0.0;
@@ -275,7 +324,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
         // A simulated epoch runs its cycles however long they take, so that
         // its result does not depend on the speed of the machine.
         const double deadline = simulation ? std::numeric_limits<double>::infinity() : lifetime;
-        const auto stop = [&](double now) {
+        const std::function<bool(double)> stop = [&](double now) {
             return now >= deadline || !evoModel->ContinueRun() || Interrupted(population);
         };
         // Cycles run and cycles whose robot operations failed.
@@ -333,17 +382,17 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
 
         if (!evoModel->ContinueRun())
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return -1;
         }
         if (lost || link.AllFailed(executed, robotFailures))
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return ERR_LINK_LOST;
         }
         if (nnSavename && network->SaveActivity(*nnSavename) != 0)
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return ERR_ACTIVITY_FILE;
         }
 
@@ -356,13 +405,13 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
             fitness = (float)(sum / ((double)cycle * lifetime / pacer.GetLastReading()));
         SetEpochResult(epoch, cycle, fitness);
         mFitness += fitness;
-        StatusLinef("-- %d cycles, fitness %.3f", (int)cycle, (double)fitness);
+        EpochResultLine(cycle, fitness);
     }
 
     if (mNumEpochs > 0)
         mFitness /= mNumEpochs;
-    StatusLinef("- Fitness: %.3f", (double)mFitness);
-    ReleaseNetwork(experiment, network);
+    FitnessLine(mFitness);
+    ReleaseNetwork(experiment, factory, network);
     return 0;
 }
 
@@ -375,7 +424,7 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     const unsigned short numCycles = timing.numCycles;
     const unsigned short cycleTime = (unsigned short)timing.cycleTimeMs;
 
-    StatusLinef("-- NumCycles: %d ", (int)numCycles);
+    CountLine("-- NumCycles: ", numCycles, " ");
     mFitness = 0.0f;
     IEmbeddedNNExperiment* embedded = dynamic_cast<IEmbeddedNNExperiment*>(experiment);
     if (!embedded)
@@ -385,7 +434,8 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     }
 
     ResetEpochs(evoModel->GetNumEpochs());
-    std::unique_ptr<NeuralNetwork> network(evoModel->GetNNFactory()->Create(mGenome.get()));
+    NeuralNetworkFactory* factory = evoModel->GetNNFactory();
+    std::unique_ptr<NeuralNetwork> network(factory->Create(mGenome.get()));
     if (!network)
         return 10;
     experiment->SetNeuralNetwork(network.get());
@@ -397,7 +447,7 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
             break;
         if (upload >= MAX_GENOME_UPLOADS)
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return code;
         }
     }
@@ -407,12 +457,12 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     unsigned short epoch = 0;
     while (epoch < mNumEpochs)
     {
-        StatusLinef("-- Epoch %d", (int)epoch);
-        StatusLinef("--- InitEpoch");
+        CountLine("-- Epoch ", epoch);
+        StatusLinePlain(StartLine("--- InitEpoch"));
         PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true, link);
         if (link.Lost())
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return ERR_LINK_LOST;
         }
 
@@ -424,14 +474,14 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
         {
             if (!evoModel->ContinueRun())
             {
-                ReleaseNetwork(experiment, network);
+                ReleaseNetwork(experiment, factory, network);
                 return -1;
             }
             // Repeating an epoch on a board that can no longer be reached
             // would go on for ever.
             if (link.Lost())
             {
-                ReleaseNetwork(experiment, network);
+                ReleaseNetwork(experiment, factory, network);
                 return ERR_LINK_LOST;
             }
             SetEpochResult(epoch, 0, 0.0f);
@@ -442,19 +492,19 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
         const float fitness = numCycles > 0 ? embedded->GetEmbeddedFitness() / numCycles : 0.0f;
         if (!evoModel->ContinueRun())
         {
-            ReleaseNetwork(experiment, network);
+            ReleaseNetwork(experiment, factory, network);
             return -1;
         }
         const unsigned short cycles = embedded->GetActualEmbeddedNumCycles();
         SetEpochResult(epoch, cycles, fitness);
         mFitness += fitness;
-        StatusLinef("-- %d cycles, fitness %.3f", (int)cycles, (double)fitness);
+        EpochResultLine(cycles, fitness);
         ++epoch;
     }
 
     if (mNumEpochs > 0)
         mFitness /= mNumEpochs;
-    StatusLinef("- Fitness: %.3f", (double)mFitness);
-    ReleaseNetwork(experiment, network);
+    FitnessLine(mFitness);
+    ReleaseNetwork(experiment, factory, network);
     return 0;
 }

@@ -6,12 +6,12 @@
 #include <wx/string.h>
 
 #include "ga/genome.h"
+#include "utils/filewriter.h"
 
 class Experiment;
 class IEvaluationContext;
 class Logger;
 class Population;
-class FileWriter;
 class wxTextFile;
 
 // A genome with the results of its last evaluation: the mean fitness and,
@@ -60,9 +60,10 @@ public:
     void SetEpochResult(unsigned short epoch, unsigned short cycles, float fitness);
 
     // Writes the individual file (one genome line). The file takes the
-    // place of an existing one only once it is complete. Returns 0, or 1
-    // when it cannot be opened or written (status line).
-    signed char SaveToDisk(wxString path) const;
+    // place of an existing one only once it is complete, synced as
+    // `durability` says. Returns 0, or 1 when it cannot be opened or
+    // written (status line).
+    signed char SaveToDisk(wxString path, ReplacingFile::Durability durability = ReplacingFile::SYNC) const;
     // Reads an individual file; none on failure (status line).
     static Individual* LoadFromDisk(wxString path, unsigned short genomeLength);
 

@@ -21,12 +21,21 @@
 #include "utils/ithread.h"
 #include "utils/logger.h"
 #include "utils/statusline.h"
+#include "utils/textappend.h"
 
 namespace
 {
 // A population of 60 genomes of a few hundred bits fits; larger ones take a
 // write per this many bytes.
 const size_t POPULATION_WRITE_BUFFER = 64 * 1024;
+
+// "Individual <index>", the status line of every evaluation, without printf.
+void IndividualLine(unsigned short index)
+{
+    std::string line("Individual ");
+    AppendInteger(line, index);
+    StatusLinePlain(line);
+}
 }
 
 Population::Population(unsigned short size, unsigned short curGeneration, bool newIndividuals,
@@ -166,10 +175,10 @@ signed char Population::ApplyOperators(IGenOperator** operators, unsigned char c
     return 0;
 }
 
-signed char Population::SaveToDisk(wxString path) const
+signed char Population::SaveToDisk(wxString path, ReplacingFile::Durability durability) const
 {
     ReplacingFile file;
-    if (!file.Open(path, ReplacingFile::SYNC))
+    if (!file.Open(path, durability))
     {
         StatusLine("Population - Couldn't open file" + QuotedPath(path) + " for writing.");
         return 1;
@@ -243,14 +252,14 @@ Population* Population::LoadFromDisk(wxString path, unsigned short genomeLength)
     return population.release();
 }
 
-signed char Population::SaveBestIndividual(wxString path) const
+signed char Population::SaveBestIndividual(wxString path, ReplacingFile::Durability durability) const
 {
     if (!mBestIndividual)
     {
         StatusLine("Population - Couldn't save best individual, there is none.");
         return 1;
     }
-    return mBestIndividual->SaveToDisk(path);
+    return mBestIndividual->SaveToDisk(path, durability);
 }
 
 void Population::StartLog(Logger* logger)
@@ -263,8 +272,10 @@ void Population::Log(Logger* logger)
     Individual* individual = GetIndividual(mCurIndividual);
     if (!logger || !individual)
         return;
-    char number[16];
-    logger->WriteText(std::string(number, (size_t)std::snprintf(number, sizeof number, "%d ", (int)mCurIndividual)));
+    std::string number;
+    AppendInteger(number, mCurIndividual);
+    number += ' ';
+    logger->WriteText(number);
     individual->Log(logger);
 }
 
@@ -305,7 +316,7 @@ signed char Population::Evaluate(IEvaluationContext* evoModel, Experiment* exper
 
     while (mCurIndividual < mSize)
     {
-        StatusLinef("Individual %d", (int)mCurIndividual);
+        IndividualLine(mCurIndividual);
         Individual* individual = mIndividuals[mCurIndividual].get();
         if (!individual)
             return 10;
@@ -356,7 +367,7 @@ signed char Population::Test(IEvaluationContext* evoModel, Experiment* experimen
 
     while (evoModel->ContinueRun())
     {
-        StatusLinef("Individual %d", (int)mCurIndividual);
+        IndividualLine(mCurIndividual);
         Individual* individual = GetIndividual(mCurIndividual);
         const signed char code = individual ? individual->Evaluate(evoModel, experiment, this, nullptr) : 10;
         if (code > 0)

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "ga/individual.h"
+#include "utils/filewriter.h"
 #include "utils/iloggable.h"
 #include "utils/observable.h"
 
@@ -104,13 +105,16 @@ public:
     signed char ApplyOperators(IGenOperator** operators, unsigned char count);
 
     // Writes the population file. The file takes the place of an existing
-    // one only once it is complete. 0, or 1 with a status line.
-    signed char SaveToDisk(wxString path) const;
+    // one only once it is complete, synced as `durability` says. 0, or 1
+    // with a status line.
+    signed char SaveToDisk(wxString path, ReplacingFile::Durability durability = ReplacingFile::SYNC) const;
     // Reads a population file with genomes of `genomeLength` bits; none on
     // failure (status line).
     static Population* LoadFromDisk(wxString path, unsigned short genomeLength);
-    // Saves the best individual as an individual file. 1 when there is none.
-    signed char SaveBestIndividual(wxString path) const;
+    // Saves the best individual as an individual file (see
+    // Individual::SaveToDisk). 1 when there is none.
+    signed char SaveBestIndividual(wxString path,
+                                   ReplacingFile::Durability durability = ReplacingFile::SYNC) const;
 
     // Generation log. StartLog writes the legend; Log writes the record of
     // the individual at GetCurIndividual(); EndLog writes nothing.

@@ -65,6 +65,7 @@ void RunPlots::BeginRun(EvoModel* evoModel, const wxString& directory, const wxS
     mSettingsPath = settingsPath;
     mGenerationEnded = false;
     mRunHasGenerations = false;
+    mLastDrawn = std::chrono::steady_clock::now();
     if (evoModel)
         evoModel->AddObserver(this);
 }
@@ -76,8 +77,11 @@ void RunPlots::Update(Observable*, void*)
 
 void RunPlots::Poll()
 {
-    if (!mEvoModel || !mGenerationEnded.exchange(false))
+    if (!mEvoModel || !mGenerationEnded.load())
         return;
+    if (std::chrono::steady_clock::now() - mLastDrawn < std::chrono::milliseconds(REDRAW_INTERVAL_MS))
+        return;
+    mGenerationEnded = false;
     mRunHasGenerations = true;
     WriteRunPlot();
 }
@@ -88,7 +92,8 @@ void RunPlots::EndRun()
         return;
     // Until the run's first generation the driver may still hold the
     // history of the run before.
-    Poll();
+    if (mGenerationEnded.exchange(false))
+        mRunHasGenerations = true;
     if (mRunHasGenerations)
     {
         WriteRunPlot();
@@ -117,6 +122,7 @@ std::vector<FitnessRecord> RunPlots::LoggedRecords() const
 
 void RunPlots::WriteRunPlot()
 {
+    mLastDrawn = std::chrono::steady_clock::now();
     FitnessChart chart(RUN_CHART_TITLE, FitnessChart::RunCurves(LoggedRecords()));
     Write(chart, mRunDirectory + "/fitness.svg");
 }

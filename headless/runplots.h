@@ -2,6 +2,7 @@
 #define MORAVEL_RUNPLOTS_H
 
 #include <atomic>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,9 @@ class EvoModel;
 
 // The figures moravel-batch leaves beside a run's files: "fitness.svg" in
 // each run's output directory (best, average and worst fitness per
-// generation, redrawn after every generation and when the run ends, so a
-// long run can be watched in a browser), and for a batch one picture of the
+// generation, redrawn after a generation has ended, at most every
+// REDRAW_INTERVAL_MS, and when the run ends, so a long run can be watched in
+// a browser), and for a batch one picture of the
 // best fitness of all its runs beside the batch log, redrawn when a run
 // ends. A plot that cannot be written is reported on an error line; the run
 // goes on.
@@ -26,6 +28,11 @@ class RunPlots : public IObserver
 {
 public:
     RunPlots() = default;
+
+    // A running run's plot is redrawn at most this often: a browser watching
+    // it needs no more, and drawing the plot of a fast simulated run after
+    // every generation took more time than its evaluations.
+    static constexpr long REDRAW_INTERVAL_MS = 500;
 
     // The batch's plot: "batch.svg" beside the batch file and its log. Two
     // batch files in one folder share it; the batch that ran last draws it.
@@ -45,7 +52,9 @@ public:
     // settings file `settingsPath`; registers as the driver's observer (the
     // driver drops its observers when the run is cleaned up).
     void BeginRun(EvoModel* evoModel, const wxString& directory, const wxString& settingsPath);
-    // Redraws the run's plot when a generation has ended since the last call.
+    // Redraws the run's plot when a generation has ended since the last
+    // drawing and REDRAW_INTERVAL_MS have passed since it (or since the run
+    // began).
     void Poll();
     // The run has ended: its last plot, and its curve in the batch's plot.
     void EndRun();
@@ -67,6 +76,7 @@ private:
     wxString mSettingsPath;
     std::atomic<bool> mGenerationEnded{false};
     bool mRunHasGenerations = false;
+    std::chrono::steady_clock::time_point mLastDrawn;
 
     wxString mBatchPlot;
     std::vector<ChartCurve> mBatchCurves;

@@ -32,6 +32,8 @@ public:
     virtual float GetParameter(int id);
     // Applies a parameter to the object; the base knows no ids.
     virtual void SetParameterSelf(int id, float param);
+    // Forgets every stored value (GetParameter reads 0 again).
+    void ClearParameters() { mParameters.clear(); }
 
 protected:
     std::map<int, float> mParameters;

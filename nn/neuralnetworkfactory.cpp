@@ -1,5 +1,7 @@
 #include "nn/neuralnetworkfactory.h"
 
+#include "nn/neuralnetwork.h"
+
 NeuralNetworkFactory::NeuralNetworkFactory(INNContext* modelSettings) : mModelSettings(modelSettings)
 {
 }
@@ -8,6 +10,11 @@ NeuralNetworkFactory::~NeuralNetworkFactory() = default;
 
 void NeuralNetworkFactory::SaveChilds(XMLSaver*)
 {
+}
+
+void NeuralNetworkFactory::Recycle(NeuralNetwork* network)
+{
+    delete network;
 }
 
 bool NeuralNetworkFactory::TakeLogFailure(wxString&)

@@ -28,6 +28,10 @@ public:
     // A new network for `genome` (the caller owns it), or null when the
     // genome cannot be decoded.
     virtual NeuralNetwork* Create(Genome* genome) = 0;
+    // Takes back a network that Create returned, once nothing uses it any
+    // more, so that the next Create may build its network in it instead of
+    // allocating a new one. By default the network is deleted.
+    virtual void Recycle(NeuralNetwork* network);
     virtual unsigned short GetGenomeLength() = 0;
     // Asks for the encoding settings; returns the resulting genome length.
     virtual unsigned short ConfigGenomeEncoding() = 0;

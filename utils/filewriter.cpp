@@ -48,6 +48,18 @@ std::string DirectoryOf(const std::string& name)
         return ".";
     return slash == 0 ? "/" : name.substr(0, slash);
 }
+
+// Some file systems cannot sync a directory; the files in it are complete
+// either way.
+void SyncDirectoryNamed(const std::string& directory)
+{
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
 } // namespace
 
 // --- FileWriter ---
@@ -251,7 +263,7 @@ bool ReplacingFile::Commit()
     if (mFd < 0)
         return Fail(EBADF);
     bool ok = Flush();
-    if (ok && mDurability == SYNC && ::fsync(mFd) != 0)
+    if (ok && mDurability != NO_SYNC && ::fsync(mFd) != 0)
         ok = Fail(errno);
     ok = CloseDescriptor() && ok;
     if (ok && ::rename(mTempName.c_str(), mFinalName.c_str()) != 0)
@@ -262,19 +274,18 @@ bool ReplacingFile::Commit()
         return false;
     }
     mTempName.clear();
+    // The new directory entry, so that the rename survives a power failure
+    // as well.
     if (mDurability == SYNC)
-    {
-        // The new directory entry, so that the rename survives a power
-        // failure as well. Some file systems cannot sync a directory; the
-        // file itself is complete either way.
-        const int dir = ::open(DirectoryOf(mFinalName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0)
-        {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+        SyncDirectoryNamed(DirectoryOf(mFinalName));
     return true;
+}
+
+void ReplacingFile::SyncDirectoryOf(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    if (name.data() && name.length() > 0)
+        SyncDirectoryNamed(DirectoryOf(std::string(name.data(), name.length())));
 }
 
 void ReplacingFile::Discard()

@@ -89,10 +89,15 @@ public:
     // SYNC makes Commit force the data to the disk before the rename (and
     // the directory entry after it), so that the file survives a power
     // failure too; for files written once per generation or per save.
+    // SYNC_DATA forces the data before the rename but leaves the directory
+    // entry to the caller's SyncDirectoryOf, for files that are replaced
+    // together in one directory (a generation's files): one directory sync
+    // then makes all of them last.
     enum Durability
     {
         NO_SYNC,
-        SYNC
+        SYNC,
+        SYNC_DATA
     };
 
     ReplacingFile() = default;
@@ -107,6 +112,10 @@ public:
     bool Commit();
     // Removes the temporary file; the final name stays as it was.
     void Discard();
+    // Forces the entries of the directory that holds `path` to the disk
+    // (after SYNC_DATA commits there). Some file systems cannot sync a
+    // directory; the files themselves are complete either way.
+    static void SyncDirectoryOf(const wxString& path);
 
 private:
     std::string mTempName;

@@ -18,7 +18,10 @@ IThread::~IThread() = default;
 
 bool IThread::Proceed()
 {
-    return !mEndRequested.load() && !TestDestroy();
+    // Delete() calls OnDelete before anything else, so the flag alone
+    // tells; wxThread::TestDestroy would take the thread's lock, and a
+    // simulated evaluation asks once per cycle.
+    return !mEndRequested.load();
 }
 
 void IThread::OnDelete()

@@ -1,5 +1,8 @@
 #include "utils/logger.h"
 
+#include <ctime>
+#include <string>
+
 #include <wx/datetime.h>
 
 #include "utils/statusline.h"
@@ -8,11 +11,44 @@ namespace
 {
 wxString DateLine(const char* what)
 {
-    return wxString(what) + wxDateTime::Now().Format("%c") + "\n";
-}
+    return wxString(what) + FormatTimeNow("%c") + "\n";
 }
 
-Logger::Logger(const wxString& filename, ILoggable* loggable)
+// One format's last text on a thread.
+struct FormattedTime
+{
+    std::string format;
+    time_t second = 0;
+    wxString text;
+};
+} // namespace
+
+wxString FormatTimeNow(const char* format)
+{
+    // The few formats the logs use, each with its last text.
+    static thread_local FormattedTime cache[4];
+    static thread_local unsigned next = 0;
+    const wxDateTime now = wxDateTime::Now();
+    const time_t second = now.GetTicks();
+    for (FormattedTime& entry : cache)
+        if (!entry.format.empty() && entry.format == format)
+        {
+            if (entry.second != second)
+            {
+                entry.second = second;
+                entry.text = now.Format(format);
+            }
+            return entry.text;
+        }
+    FormattedTime& entry = cache[next];
+    next = (next + 1) % 4;
+    entry.format = format;
+    entry.second = second;
+    entry.text = now.Format(format);
+    return entry.text;
+}
+
+Logger::Logger(const wxString& filename, ILoggable* loggable, bool buffered)
     : mLoggable(loggable)
 {
     std::unique_ptr<AppendingFile> file(new AppendingFile());
@@ -23,6 +59,8 @@ Logger::Logger(const wxString& filename, ILoggable* loggable)
         return;
     }
     mFile = std::move(file);
+    if (buffered)
+        SetBuffered();
     WriteString(DateLine("%Log started at "));
     if (mFile && mLoggable)
         mLoggable->StartLog(this);

@@ -10,6 +10,13 @@
 #include "utils/iloggable.h"
 #include "utils/iobserver.h"
 
+// The local time now in strftime's `format` (whole seconds at most), as
+// wxDateTime::Now().Format gives it. A thread that asks again within the
+// same second for the same format gets the text made the first time: logs
+// stamp every generation, and each formatting of a local time reads the
+// time-zone file again.
+wxString FormatTimeNow(const char* format);
+
 // One block of a text log file. The file is opened for appending, so every
 // logger lifetime adds one block:
 //   "%Log started at <date>\n", the loggable's header, one record per
@@ -23,7 +30,9 @@ public:
     // Opens `filename` for appending (created when missing), writes the start
     // line and lets the loggable write its header. When the file cannot be
     // opened the logger has no file (status line) and does nothing at all.
-    Logger(const wxString& filename, ILoggable* loggable);
+    // A `buffered` logger is buffered from the start (see SetBuffered), its
+    // start line and header included.
+    Logger(const wxString& filename, ILoggable* loggable, bool buffered = false);
     // Closes the block (see Close) if the logger still has its file.
     ~Logger() override;
     Logger(const Logger&) = delete;

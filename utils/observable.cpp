@@ -21,6 +21,7 @@ bool Observable::AddObserver(IObserver* observer)
         return false;
     }
     mObservers.push_back(observer);
+    mObserverCount = mObservers.size();
     ++mListVersion;
     return true;
 }
@@ -32,6 +33,7 @@ void Observable::DeleteObserver(IObserver* observer)
     if (it == mObservers.end())
         return;
     mObservers.erase(it);
+    mObserverCount = mObservers.size();
     ++mListVersion;
 }
 
@@ -39,6 +41,7 @@ void Observable::DeleteObservers()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     mObservers.clear();
+    mObserverCount = 0;
     ++mListVersion;
 }
 
@@ -70,6 +73,15 @@ void Observable::NotifyObservers()
 
 void Observable::NotifyObservers(void* arg)
 {
+    // Nothing changed, or nobody to tell (the robot and the experiment in
+    // every cycle of a headless run): no lock.
+    if (!mChanged.load())
+        return;
+    if (mObserverCount.load() == 0)
+    {
+        mChanged = false;
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (!mChanged)
         return;

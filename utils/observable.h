@@ -60,6 +60,9 @@ private:
 
     std::atomic<bool> mChanged;
     IObserverArray mObservers;
+    // mObservers.size(), written under mMutex: a notification without
+    // observers (a robot's or an experiment's in every cycle) takes no lock.
+    std::atomic<size_t> mObserverCount{0};
     std::recursive_mutex mMutex;
     // Counts changes of mObservers, so that a notification can tell whether
     // its own observers changed the list while it ran.

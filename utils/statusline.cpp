@@ -48,6 +48,15 @@ void StatusLinef(const char* format, ...)
         std::fprintf(stderr, "%s\n", buffer);
 }
 
+void StatusLinePlain(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gSinkMutex);
+    if (!gSink)
+        std::fprintf(stderr, "%s\n", text.c_str());
+    else if (gSink->ShowsPlainLines())
+        gSink->PostStatusLineUtf8(text.data(), text.size());
+}
+
 void StatusLineErr(const wxString& text, signed char error)
 {
     std::lock_guard<std::mutex> lock(gSinkMutex);

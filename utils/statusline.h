@@ -1,6 +1,8 @@
 #ifndef MORAVEL_UTILS_STATUSLINE_H
 #define MORAVEL_UTILS_STATUSLINE_H
 
+#include <string>
+
 #include <wx/string.h>
 
 // Where status lines go. The main window installs a sink that posts them as
@@ -34,6 +36,9 @@ void StatusLineErr(const wxString& text, signed char error);
 // lines of an evaluation: cheaper than formatting a wxString, and not formatted
 // at all when the sink shows no plain lines.
 void StatusLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Cheaper still, for the lines of every individual and epoch: a plain line
+// the caller has built (UTF-8; utils/textappend.h has the numbers).
+void StatusLinePlain(const std::string& text);
 
 // The text a status log shows for an error line: the message directly
 // followed by " Error code: " and the code, without line break.

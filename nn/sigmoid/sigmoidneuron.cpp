@@ -13,7 +13,7 @@
 #include "nn/synapse.h"
 
 SigmoidNeuron::SigmoidNeuron()
-    : mAlpha(-1.0f), mMaxNumCycles(0), mType(InputNeuron), mInhibitory(false)
+    : mAlpha(-1.0f), mMaxNumCycles(0), mActivityCapacity(0), mType(InputNeuron), mInhibitory(false)
 {
 }
 
@@ -95,9 +95,23 @@ void SigmoidNeuron::SetType(SigmoidNeuronType type)
 
 void SigmoidNeuron::AllocActivityStorage(unsigned short numCycles)
 {
+    if (numCycles > mActivityCapacity)
+    {
+        mActivity.reset(new float[numCycles]);
+        mActivityCapacity = numCycles;
+    }
     // Zeroed: a cycle that was never computed must not read as garbage.
-    mActivity.reset(numCycles > 0 ? new float[numCycles]() : nullptr);
+    std::fill(mActivity.get(), mActivity.get() + numCycles, 0.0f);
     mMaxNumCycles = numCycles;
+}
+
+void SigmoidNeuron::Renew()
+{
+    mMembranePotential = 0.0f;
+    mAlpha = -1.0f;
+    mInhibitory = false;
+    mMaxNumCycles = 0;
+    ClearParameters();
 }
 
 unsigned short SigmoidNeuron::GetMaxNumCycles() const

@@ -47,8 +47,13 @@ public:
     SigmoidNeuronType GetType() const;
     void SetType(SigmoidNeuronType type);
 
-    // Room for `numCycles` cycles of activity, all 0.
+    // Room for `numCycles` cycles of activity, all 0 (the storage already
+    // there is reused when it is large enough).
     void AllocActivityStorage(unsigned short numCycles);
+    // Back to the state of a new neuron of the same type: potential 0,
+    // alpha -1, excitatory, no parameters and no activity storage (its
+    // memory is kept for the next AllocActivityStorage). The synapses stay.
+    void Renew();
     unsigned short GetMaxNumCycles() const;
     // One line: the activity of cycles 0 ... numCycles - 1 as "%.2f " each
     // (cycles beyond the storage are left out), then a line feed.
@@ -64,6 +69,8 @@ public:
 protected:
     float mAlpha;
     unsigned short mMaxNumCycles;
+    // The cycles mActivity has room for (at least mMaxNumCycles).
+    unsigned short mActivityCapacity;
     std::unique_ptr<float[]> mActivity;
     SigmoidNeuronType mType;
     bool mInhibitory;

@@ -1,4 +1,8 @@
 #include "nn/sigmoid/sigmoidnn.h"
+
+#include <algorithm>
+
+#include "nn/synapse.h"
 #include "utils/filewriter.h"
 
 
@@ -45,6 +49,28 @@ SigmoidNN::~SigmoidNN() = default;
 bool SigmoidNN::Fits(unsigned numInput, unsigned numInternal, unsigned numOutput)
 {
     return (unsigned long)numInput + numInternal + numOutput + 1 <= MAX_SIZE;
+}
+
+void SigmoidNN::Renew()
+{
+    mCurrentCycle = 0;
+    std::fill(mOutput.begin(), mOutput.end(), 0.0f);
+    ClearParameters();
+    DeleteObservers();
+    ClearChanged();
+    for (unsigned i = 0; i < mSize; ++i)
+    {
+        SigmoidNeuron* neuron = GetSigmoidNeuron(i);
+        if (!neuron)
+            continue;
+        neuron->Renew();
+        for (Synapse* synapse : neuron->GetIncoming())
+        {
+            synapse->SetStrength(mStrengthRange);
+            synapse->SetExistence(true);
+            synapse->ClearParameters();
+        }
+    }
 }
 
 void SigmoidNN::AllocActivityStorage(unsigned short numCycles)

@@ -26,6 +26,14 @@ public:
     // True when the counts give at most MAX_SIZE slots.
     static bool Fits(unsigned numInput, unsigned numInternal, unsigned numOutput);
 
+    // Puts the network back into the state the constructor and the
+    // factory's wiring left it in, before the genes were decoded into it:
+    // cycle and outputs 0, every neuron renewed (SigmoidNeuron::Renew),
+    // every synapse existing with the strength range as its strength, no
+    // parameters and no observers. Neurons and synapses are kept, so that
+    // the factory can decode the next genome of the same shape into them.
+    void Renew();
+
     void AllocActivityStorage(unsigned short numCycles) override;
     // Input k takes input[k] (the array is not kept; a null array gives 0
     // to every input); the bias takes -1.

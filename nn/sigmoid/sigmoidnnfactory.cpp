@@ -1,6 +1,7 @@
 #include "nn/sigmoid/sigmoidnnfactory.h"
 
 #include <memory>
+#include <typeinfo>
 
 #include "ga/genome.h"
 #include "nn/inncontext.h"
@@ -125,9 +126,39 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
     }
 
     const SigmoidWiring wiring = MakeWiring(inputs, outputs);
+    // Building a network allocates every neuron and synapse; a generation
+    // builds one per individual, all of one shape, so the last one is
+    // decoded into again when it can be.
+    std::unique_ptr<SigmoidNN> spare(std::move(mSpare));
+    if (spare && mSynapseBits[0] == 0 && spare->GetNumInput() == inputs && spare->GetNumInternal() == mNumInternal &&
+        spare->GetNumOutput() == outputs && spare->GetStrengthRange() == mStrengthRange)
+    {
+        spare->Renew();
+        const DecodeResult result = DecodeInto(genome, *spare, wiring, true);
+        if (result == DECODED)
+            return spare.release();
+        if (result == BAD_GENOME)
+            return nullptr;
+    }
+    spare.reset();
+
     std::unique_ptr<SigmoidNN> net(
         new SigmoidNN((unsigned char)inputs, mNumInternal, (unsigned char)outputs, mStrengthRange));
+    return DecodeInto(genome, *net, wiring, false) == DECODED ? net.release() : nullptr;
+}
 
+void SigmoidNNFactory::Recycle(NeuralNetwork* network)
+{
+    // Only a network of exactly this class can be renewed.
+    if (network && typeid(*network) == typeid(SigmoidNN))
+        mSpare.reset(static_cast<SigmoidNN*>(network));
+    else
+        delete network;
+}
+
+SigmoidNNFactory::DecodeResult SigmoidNNFactory::DecodeInto(Genome* genome, SigmoidNN& net,
+                                                            const SigmoidWiring& wiring, bool reuse)
+{
     // Positions are counted in full width and every field, read or
     // skipped, must lie within the genome.
     const unsigned long length = genome->GetLength();
@@ -140,7 +171,9 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
 
     for (unsigned r = 0; r < wiring.GetNumPost(); ++r)
     {
-        SigmoidNeuron* neuron = net->GetSigmoidNeuron(r);
+        SigmoidNeuron* neuron = net.GetSigmoidNeuron(r);
+        if (!neuron)
+            return OTHER_SHAPE;
         if (alphaBits > 0)
         {
             float alpha = 0.0f;
@@ -148,7 +181,7 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
                 genome->DecodeFloat(alpha, (unsigned short)position, (unsigned short)alphaBits) != 0)
             {
                 StatusLine("SigmoidNNFactory - Error while trying to decode the alpha parameter of a neuron.");
-                return nullptr;
+                return BAD_GENOME;
             }
             neuron->SetAlpha(alpha);
             position += alphaBits;
@@ -158,12 +191,15 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
             if (position + 1 > length)
             {
                 StatusLine("SigmoidNNFactory - Error while trying to decode the sign of a neuron.");
-                return nullptr;
+                return BAD_GENOME;
             }
             if (genome->GetValue((unsigned short)position) != 0)
                 neuron->SetInhibitory();
             position += 1;
         }
+        // A renewed neuron's synapses, in the order the wiring made them.
+        const SynapseArray& incoming = neuron->GetIncoming();
+        size_t next = 0;
         for (unsigned f = 0; f < wiring.GetNumPre(); ++f)
         {
             if (!wiring.Allows(f, r))
@@ -173,7 +209,7 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
                 if (position + 1 > length)
                 {
                     StatusLine("SigmoidNNFactory - Error while trying to decode the existence of a synapse.");
-                    return nullptr;
+                    return BAD_GENOME;
                 }
                 const bool exists = genome->GetValue((unsigned short)position) != 0;
                 position += 1;
@@ -184,13 +220,19 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
                     if (position + strengthBits > length)
                     {
                         StatusLine("SigmoidNNFactory - Error while trying to decode synapse strength.");
-                        return nullptr;
+                        return BAD_GENOME;
                     }
                     position += strengthBits;
                     continue;
                 }
             }
-            Synapse* synapse = new Synapse(net->GetNeuron((unsigned char)f), neuron, range);
+            Synapse* synapse = nullptr;
+            if (!reuse)
+                synapse = new Synapse(net.GetNeuron((unsigned char)f), neuron, range);
+            else if (next < incoming.size() && incoming[next]->GetPreNeuron() == net.GetNeuron((unsigned char)f))
+                synapse = incoming[next++];
+            else
+                return OTHER_SHAPE;
             if (strengthBits > 0)
             {
                 float x = 0.0f;
@@ -198,14 +240,16 @@ NeuralNetwork* SigmoidNNFactory::Create(Genome* genome)
                     genome->DecodeFloat(x, (unsigned short)position, (unsigned short)strengthBits) != 0)
                 {
                     StatusLine("SigmoidNNFactory - Error while trying to decode synapse strength.");
-                    return nullptr;
+                    return BAD_GENOME;
                 }
                 synapse->SetStrength((x - 0.5f) * range * 2.0f);
                 position += strengthBits;
             }
         }
+        if (reuse && next != incoming.size())
+            return OTHER_SHAPE;
     }
-    return net.release();
+    return DECODED;
 }
 
 unsigned long SigmoidNNFactory::GetFullGenomeLength()

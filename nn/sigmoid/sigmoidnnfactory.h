@@ -1,8 +1,11 @@
 #ifndef MORAVEL_NN_SIGMOID_SIGMOIDNNFACTORY_H
 #define MORAVEL_NN_SIGMOID_SIGMOIDNNFACTORY_H
 
+#include <memory>
+
 #include "nn/neuralnetworkfactory.h"
 
+class SigmoidNN;
 class SigmoidWiring;
 
 // Builds sigmoid networks. Architectures: fully connected, one hidden layer,
@@ -38,7 +41,12 @@ public:
     // Null (with a status line) when there are no settings, when the
     // network would have more neurons than a network can hold, or when a
     // gene field lies beyond the end of the genome.
+    // The network is built in the one recycled last when that has the
+    // shape the settings give and the genome has no existence genes (which
+    // would change the synapses); it is then the same as a new one.
     NeuralNetwork* Create(Genome* genome) override;
+    // Keeps a sigmoid network for the next Create (one at a time).
+    void Recycle(NeuralNetwork* network) override;
     // The genes the current settings need, shown on the status line. A
     // length beyond 16 bits or a network too large to build is refused:
     // 0, with a status line.
@@ -84,6 +92,18 @@ protected:
     static unsigned char MaxNeuronBits(unsigned index);
     static unsigned char MaxSynapseBits(unsigned index);
 
+    // How DecodeInto ended.
+    enum DecodeResult
+    {
+        DECODED,
+        BAD_GENOME,  // a gene field beyond the genome (status line given)
+        OTHER_SHAPE  // the reused network's synapses are not the wiring's
+    };
+    // Decodes `genome` into `net`. A new network (`reuse` false) gets its
+    // synapses here; a renewed one must already hold the wiring's synapses,
+    // each neuron's in the order they were made.
+    DecodeResult DecodeInto(Genome* genome, SigmoidNN& net, const SigmoidWiring& wiring, bool reuse);
+
     unsigned char mNumInternal;
     unsigned char mNeuronBits[2];
     unsigned char mSynapseBits[2];
@@ -93,6 +113,8 @@ protected:
     bool mIsFullyConnected;
     bool mIsRecurrent;
     bool mIsRecurrentOnlyOutput;
+    // The network handed back last, for the next Create.
+    std::unique_ptr<SigmoidNN> mSpare;
 };
 
 #endif

@@ -22,7 +22,7 @@ TEST(ReplacingFile, AppearsUnderItsNameOnlyWhenCommitted)
     TempDir dir;
     const wxString path = dir.File("001.pop");
     ASSERT_TRUE(TempDir::Write(path, "old run\n"));
-    for (ReplacingFile::Durability durability : {ReplacingFile::SYNC, ReplacingFile::NO_SYNC})
+    for (ReplacingFile::Durability durability : {ReplacingFile::SYNC, ReplacingFile::SYNC_DATA, ReplacingFile::NO_SYNC})
     {
         ReplacingFile file;
         ASSERT_TRUE(file.Open(path, durability)) << file.GetErrorText();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <wx/datetime.h>
 #include <wx/filefn.h>
 
 #include "support/capturestatus.h"
@@ -213,6 +214,27 @@ TEST(Logger, WriteErrorInTheMiddleOfARecordDropsItsRemainingParts)
               status.Lines());
     EXPECT_EQ(1, loggable.mRecords);
     EXPECT_EQ(0, loggable.mEnds);
+}
+
+// Time stamps come from a cache of the last second: they must read as the
+// formatting of the clock itself, for every format a log uses, also when
+// the formats alternate.
+TEST(FormatTimeNow, ReadsAsTheClockFormattedNow)
+{
+    for (int round = 0; round < 3; ++round)
+        for (const char* format : {"%c", "%X", "%Y-%m-%d %H:%M:%S", "%c"})
+        {
+            // Read again when the second changed between the two readings.
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                const wxString before = wxDateTime::Now().Format(format);
+                const wxString stamp = FormatTimeNow(format);
+                if (wxDateTime::Now().Format(format) != before)
+                    continue;
+                EXPECT_EQ(before, stamp) << format;
+                break;
+            }
+        }
 }
 
 }  // namespace
