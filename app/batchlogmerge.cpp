@@ -28,6 +28,17 @@ bool ReadRecord(const wxString& path, wxString& text)
     return file.IsOpened() && file.ReadAll(&text, wxConvUTF8);
 }
 
+// The exit status a task wrote when it ended; -1 when it wrote none (a task
+// of an older version, or one that was killed).
+long TaskStatus(const wxString& path)
+{
+    wxString text;
+    long status = -1;
+    if (!ReadRecord(path, text) || !text.Trim().ToLong(&status) || status < 0)
+        return -1;
+    return status;
+}
+
 // The output directory of the run a record started; empty when it started none.
 wxString StartedRun(const wxString& record)
 {
@@ -90,6 +101,13 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
             started = time;
         if (HoldsErrorLine(record))
             ++result.errors;
+        const long status = TaskStatus(BatchMode::TaskStatusPath(batchPath, i));
+        if (status > 0)
+        {
+            ++result.failed;
+            StatusLine(wxString::Format("BatchLogMerge - Task %lu (line %lu,", (unsigned long)i, (unsigned long)(i + 1)) +
+                       QuotedPath(records[i].settingsPath) + wxString::Format(") ended with exit status %ld.", status));
+        }
         const wxString run = StartedRun(record);
         if (!run.empty())
             result.runs.emplace_back(records[i].settingsPath, run);
@@ -112,7 +130,8 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
         return result;
     }
     result.readable = true;
-    StatusLine(wxString::Format("BatchLogMerge - Merged the records of %lu tasks into", (unsigned long)records.size()) +
+    StatusLine(wxString::Format("BatchLogMerge - Merged the records of %lu tasks into",
+                                (unsigned long)(records.size() - result.missing)) +
                QuotedPath(path) + ".");
     return result;
 }

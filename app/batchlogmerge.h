@@ -20,6 +20,7 @@ public:
         unsigned long lines = 0;
         unsigned long missing = 0; // lines whose task left no record
         unsigned long errors = 0;  // lines whose record holds an error ("ER") line
+        unsigned long failed = 0;  // lines whose task ended with another status than 0
         // The runs the tasks started, in line order: settings file and
         // output directory.
         std::vector<std::pair<wxString, wxString>> runs;

@@ -88,6 +88,11 @@ wxString BatchMode::TaskRecordPath(const wxString& batchPath, size_t index)
     return TaskFolder(batchPath) + wxString::Format("/task%lu.log", (unsigned long)index);
 }
 
+wxString BatchMode::TaskStatusPath(const wxString& batchPath, size_t index)
+{
+    return TaskFolder(batchPath) + wxString::Format("/task%lu.status", (unsigned long)index);
+}
+
 void BatchMode::Reset(const wxString& path)
 {
     StatusLine("Reading batchFile : " + path);

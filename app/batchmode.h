@@ -125,6 +125,9 @@ public:
     // task `index`.
     static wxString TaskFolder(const wxString& batchPath) { return batchPath + ".tasks"; }
     static wxString TaskRecordPath(const wxString& batchPath, size_t index);
+    // The exit status of task `index`, which the task writes when it ends:
+    // its record cannot say that a run it started failed later.
+    static wxString TaskStatusPath(const wxString& batchPath, size_t index);
     // Whether `line` names a file a batch would run (no control character,
     // the file exists); with `report` it says so on the status line as the
     // batch does.

@@ -107,11 +107,13 @@ const char* const kDescription =
     "  --merge-log      Append the batch log FILE.ibatch.log from the tasks'\n"
     "                   records, in line order, as the batch would have written it,\n"
     "                   and draw the batch's plot batch.svg from their runs.\n"
-    "                   Exit status 1 when a task left no record or recorded an\n"
-    "                   error.\n"
+    "                   Exit status 1 when a task left no record, recorded an\n"
+    "                   error or ended with another status than 0 (a run that\n"
+    "                   ended with a fatal error, say).\n"
     "  --quiet, -q      Leave out the plain status lines (the evaluation of every\n"
     "                   individual); error lines, fatal errors, questions, progress\n"
-    "                   and summary lines are still written.\n"
+    "                   and summary lines are still written, each error with the\n"
+    "                   last few plain lines before it, which often say why.\n"
     "  --help           Show this text.\n"
     "\n"
     "Files ending in .ibatch are batch files and files ending in .iconf settings\n"
@@ -222,7 +224,8 @@ int MergeTaskLogs(const wxString& batchPath)
     SetStatusSink(previous);
     if (!merged.readable)
         return HeadlessRunner::EXIT_BAD_INPUT;
-    return merged.missing || merged.errors || !plotted ? HeadlessRunner::EXIT_FAILED : HeadlessRunner::EXIT_ALL_DONE;
+    return merged.missing || merged.errors || merged.failed || !plotted ? HeadlessRunner::EXIT_FAILED
+                                                                         : HeadlessRunner::EXIT_ALL_DONE;
 }
 
 } // namespace

@@ -23,9 +23,30 @@ void ConsoleStatusSink::PostStatusLine(const wxString& text)
     // The lines of an evaluation wait in the writer's queue; a fatal error
     // goes out at once, with everything before it.
     if (fatal)
+    {
+        WriteContext();
         mWriter->WriteLine(text);
+    }
     else if (!mQuiet.load())
         mWriter->QueueLine(text);
+    else
+        HoldContext(text);
+}
+
+void ConsoleStatusSink::HoldContext(const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(mContextMutex);
+    mContext.push_back(text);
+    if (mContext.size() > CONTEXT_LINES)
+        mContext.pop_front();
+}
+
+void ConsoleStatusSink::WriteContext()
+{
+    std::lock_guard<std::mutex> lock(mContextMutex);
+    for (const wxString& line : mContext)
+        mWriter->QueueLine(line);
+    mContext.clear();
 }
 
 void ConsoleStatusSink::PostStatusLineUtf8(const char* text, size_t length)
@@ -45,5 +66,6 @@ void ConsoleStatusSink::PostStatusLineErr(const wxString& text, signed char erro
     if (IsFatal(text))
         ++mFatalCount;
     // Errors show at once.
+    WriteContext();
     mWriter->WriteLine(FormatStatusLineErr(text, error));
 }

@@ -2,6 +2,8 @@
 #define MORAVEL_CONSOLESTATUSSINK_H
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 #include "utils/statusline.h"
 
@@ -25,8 +27,12 @@ public:
     void PostStatusLineUtf8(const char* text, size_t length) override;
 
     // Quiet: plain status lines are left out, except those of fatal errors;
-    // error lines are always written.
+    // error lines are always written, each after the last CONTEXT_LINES
+    // plain lines since the previous one, which often say why (the data file
+    // that could not be opened before "couldn't initialize robot").
     void SetQuiet(bool quiet) { mQuiet.store(quiet); }
+
+    static const size_t CONTEXT_LINES = 5;
 
     // The number of "Fatal error..." lines so far.
     unsigned int GetFatalCount() const { return mFatalCount.load(); }
@@ -35,7 +41,14 @@ public:
     static bool IsFatal(const wxString& text);
 
 private:
+    // Quiet: keeps `text` as context for the next error line.
+    void HoldContext(const wxString& text);
+    // Writes the context held so far and forgets it.
+    void WriteContext();
+
     ConsoleWriter* mWriter;
+    std::mutex mContextMutex;
+    std::deque<wxString> mContext;
     std::atomic<unsigned int> mFatalCount;
     std::atomic<bool> mQuiet;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/file.h>
@@ -19,6 +20,7 @@
 #include "app/servermodel.h"
 #include "app/settingsfile.h"
 #include "utils/filenames.h"
+#include "utils/filewriter.h"
 #include "utils/prompt.h"
 #include "utils/statusline.h"
 
@@ -136,6 +138,16 @@ int HeadlessRunner::RunTask(const wxString& batchPath, size_t index, unsigned lo
         status = EXIT_INTERRUPTED;
     mWriter.WriteLine("moravel-batch: task record " + BatchMode::TaskRecordPath(batchPath, index));
     mBatch.reset();
+    // The merge tells a failed run by this; the record does not say.
+    ReplacingFile statusFile;
+    if (!statusFile.Open(BatchMode::TaskStatusPath(batchPath, index), ReplacingFile::NO_SYNC) ||
+        !statusFile.Write(std::to_string(status) + "\n") || !statusFile.Commit())
+    {
+        mWriter.WriteLine("moravel-batch: couldn't write the task's status" +
+                          QuotedPath(BatchMode::TaskStatusPath(batchPath, index)) + ": " + statusFile.GetErrorText());
+        if (status == EXIT_ALL_DONE)
+            status = EXIT_FAILED;
+    }
     return status;
 }
 

@@ -119,8 +119,12 @@ if [ "$BOARD" -eq 1 ]; then
   ARENA_ARGS=(--board-port "$PORT")
 else
   # A link left behind by an arena that was killed may point at a terminal
-  # that now belongs to someone else: never let the run open it.
-  if [ -L "$LINK" ]; then
+  # that now belongs to someone else: never let the run open it. One whose
+  # arena still runs belongs to someone else's run: leave it alone.
+  if [ -L "$LINK" ] && pgrep -f -- "moravel-arena .*$LINE_OPTION $LINK( |\$)" > /dev/null; then
+    echo "arena-example: a moravel-arena still serves $LINK (another run?); stop it first." >&2
+    exit 1
+  elif [ -L "$LINK" ]; then
     rm -f "$LINK"
   elif [ -e "$LINK" ]; then
     echo "arena-example: $LINK exists and is no link of moravel-arena; remove it first." >&2

@@ -83,7 +83,12 @@ TEST_F(BatchTaskTest, TasksRunOneByOneGiveTheBatchsDirectoriesFilesAndLog)
         const int expected = i == 2 ? HeadlessRunner::EXIT_FAILED : HeadlessRunner::EXIT_ALL_DONE;
         EXPECT_EQ(expected, Run(tasks, {"--task", std::to_string(i), "runs.ibatch"})) << i << "\n" << Output();
     }
-    EXPECT_EQ(HeadlessRunner::EXIT_ALL_DONE, Run(tasks, {"--merge-log", "runs.ibatch"})) << Output();
+    // The merge fails as the batch did, and names the task that failed.
+    EXPECT_EQ(HeadlessRunner::EXIT_FAILED, Run(tasks, {"--merge-log", "runs.ibatch"})) << Output();
+    EXPECT_NE(std::string::npos,
+              Output().find("Task 2 (line 3, \"missing.iconf\") ended with exit status 1."))
+        << Output();
+    EXPECT_EQ(std::string::npos, Output().find("Task 0 (")) << Output();
 
     std::set<std::string> withoutRecords = Listing(tasks.Path());
     EXPECT_EQ(1u, withoutRecords.erase("runs.ibatch.tasks"));
@@ -141,6 +146,7 @@ TEST_F(BatchTaskTest, MergeReportsATaskWithoutARecordAndTheTasksErrors)
 
     EXPECT_EQ(HeadlessRunner::EXIT_FAILED, Run(dir, {"--merge-log", "runs.ibatch"})) << Output();
     EXPECT_NE(std::string::npos, Output().find("Task 2 (line 3, \"a.iconf\") left no record")) << Output();
+    EXPECT_NE(std::string::npos, Output().find("Merged the records of 2 tasks")) << Output();
     const std::vector<std::string> log = LogWithoutDates(dir.File("runs.ibatch.log"));
     EXPECT_TRUE(InOrder(log, {"Log started at <date>", "Added Experiment a.iconf", "Added Experiment broken.iconf",
                               "Added Experiment a.iconf", "<date> -- Output directory set to a.iconf0",

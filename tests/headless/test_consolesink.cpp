@@ -68,13 +68,33 @@ TEST_F(ConsoleSinkTest, QuietLeavesOutPlainLinesButNotErrorsOrFatalLines)
 {
     mSink.SetQuiet(true);
     StatusLinef("Individual %d", 1);
-    StatusLine("Starting evaluation of generation 0.");
     StatusLine("Fatal error: couldn't write \"a\".");
     StatusLineErr("Population - Error while writing file.", 1);
+    StatusLine("Evolution finished.");
     mWriter.Flush();
     EXPECT_EQ("Fatal error: couldn't write \"a\".\nPopulation - Error while writing file. Error code: 1\n",
               Written(mStream));
     EXPECT_EQ(1u, mSink.GetFatalCount());
+}
+
+TEST_F(ConsoleSinkTest, QuietShowsTheLastPlainLinesBeforeAnErrorOnce)
+{
+    // The reason of a failed start is a plain line of the experiment; the
+    // error that ends the run names only the robot.
+    mSink.SetQuiet(true);
+    for (size_t i = 0; i < ConsoleStatusSink::CONTEXT_LINES + 2; ++i)
+        StatusLine(wxString::Format("line %d", (int)i));
+    StatusLine("TimeSeriesExperiment - Couldn't open file \"x.dat\" for reading.");
+    StatusLineErr("Fatal error: couldn't initialize robot.", 2);
+    StatusLineErr("Another error.", 1);
+    mWriter.Flush();
+    std::string expected;
+    for (size_t i = 3; i < ConsoleStatusSink::CONTEXT_LINES + 2; ++i)
+        expected += "line " + std::to_string(i) + "\n";
+    expected += "TimeSeriesExperiment - Couldn't open file \"x.dat\" for reading.\n"
+                "Fatal error: couldn't initialize robot. Error code: 2\n"
+                "Another error. Error code: 1\n";
+    EXPECT_EQ(expected, Written(mStream));
 }
 
 TEST_F(ConsoleSinkTest, AFullQueueIsWrittenWithoutWaitingForAFlush)
