@@ -41,6 +41,12 @@ void ConsoleStatusSink::HoldContext(const wxString& text)
         mContext.pop_front();
 }
 
+void ConsoleStatusSink::DropContext()
+{
+    std::lock_guard<std::mutex> lock(mContextMutex);
+    mContext.clear();
+}
+
 void ConsoleStatusSink::WriteContext()
 {
     std::lock_guard<std::mutex> lock(mContextMutex);
@@ -63,9 +69,13 @@ void ConsoleStatusSink::PostStatusLineUtf8(const char* text, size_t length)
 
 void ConsoleStatusSink::PostStatusLineErr(const wxString& text, signed char error)
 {
+    // Errors show at once; a fatal one after the plain lines that led to it.
     if (IsFatal(text))
+    {
         ++mFatalCount;
-    // Errors show at once.
-    WriteContext();
+        WriteContext();
+    }
+    else
+        DropContext();
     mWriter->WriteLine(FormatStatusLineErr(text, error));
 }

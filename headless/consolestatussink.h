@@ -27,9 +27,10 @@ public:
     void PostStatusLineUtf8(const char* text, size_t length) override;
 
     // Quiet: plain status lines are left out, except those of fatal errors;
-    // error lines are always written, each after the last CONTEXT_LINES
-    // plain lines since the previous one, which often say why (the data file
-    // that could not be opened before "couldn't initialize robot").
+    // error lines are always written, a fatal one after the last
+    // CONTEXT_LINES plain lines since the previous error line, which often
+    // say why (the data file that could not be opened before "couldn't
+    // initialize robot").
     void SetQuiet(bool quiet) { mQuiet.store(quiet); }
 
     static const size_t CONTEXT_LINES = 5;
@@ -45,6 +46,8 @@ private:
     void HoldContext(const wxString& text);
     // Writes the context held so far and forgets it.
     void WriteContext();
+    // Forgets it: it is older than the error line just written.
+    void DropContext();
 
     ConsoleWriter* mWriter;
     std::mutex mContextMutex;

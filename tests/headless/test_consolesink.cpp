@@ -77,7 +77,7 @@ TEST_F(ConsoleSinkTest, QuietLeavesOutPlainLinesButNotErrorsOrFatalLines)
     EXPECT_EQ(1u, mSink.GetFatalCount());
 }
 
-TEST_F(ConsoleSinkTest, QuietShowsTheLastPlainLinesBeforeAnErrorOnce)
+TEST_F(ConsoleSinkTest, QuietShowsTheLastPlainLinesBeforeAFatalErrorOnce)
 {
     // The reason of a failed start is a plain line of the experiment; the
     // error that ends the run names only the robot.
@@ -86,14 +86,21 @@ TEST_F(ConsoleSinkTest, QuietShowsTheLastPlainLinesBeforeAnErrorOnce)
         StatusLine(wxString::Format("line %d", (int)i));
     StatusLine("TimeSeriesExperiment - Couldn't open file \"x.dat\" for reading.");
     StatusLineErr("Fatal error: couldn't initialize robot.", 2);
+    StatusLine("Evolution finished.");
     StatusLineErr("Another error.", 1);
+    // An error that is not fatal drops what came before it.
+    StatusLine("Before a plain error.");
+    StatusLineErr("A plain error.", 1);
+    StatusLine("Fatal error: the end.");
     mWriter.Flush();
     std::string expected;
     for (size_t i = 3; i < ConsoleStatusSink::CONTEXT_LINES + 2; ++i)
         expected += "line " + std::to_string(i) + "\n";
     expected += "TimeSeriesExperiment - Couldn't open file \"x.dat\" for reading.\n"
                 "Fatal error: couldn't initialize robot. Error code: 2\n"
-                "Another error. Error code: 1\n";
+                "Another error. Error code: 1\n"
+                "A plain error. Error code: 1\n"
+                "Fatal error: the end.\n";
     EXPECT_EQ(expected, Written(mStream));
 }
 
