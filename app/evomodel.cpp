@@ -190,21 +190,7 @@ EvoModel* EvoModel::GetCurrentEvoModel()
 signed char EvoModel::StartWorker()
 {
     mEndRequested = false;
-    // Active before the worker can touch anything; the worker ends it.
-    mPaintGate.SetWorkerActive(true);
-    mThread.reset(new IThread(this));
-    wxThreadError error = mThread->Create();
-    if (error == wxTHREAD_NO_ERROR)
-        error = mThread->Run();
-    if (error != wxTHREAD_NO_ERROR)
-    {
-        // A created thread waits for Run; Delete lets it end.
-        mThread->Delete();
-        mThread->Wait();
-        mThread.reset();
-        mPaintGate.SetWorkerActive(false);
-    }
-    return (signed char)error;
+    return StartGatedWorker(mThread, this, mPaintGate);
 }
 
 void EvoModel::EndWorker()

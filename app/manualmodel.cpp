@@ -59,19 +59,7 @@ signed char ManualModel::Start()
     }
     mLoopDelay = (unsigned short)delay;
     mLoopCount = 0;
-    mPaintGate.SetWorkerActive(true);
-    mThread.reset(new IThread(this));
-    wxThreadError error = mThread->Create();
-    if (error == wxTHREAD_NO_ERROR)
-        error = mThread->Run();
-    if (error != wxTHREAD_NO_ERROR)
-    {
-        mThread->Delete();
-        mThread->Wait();
-        mThread.reset();
-        mPaintGate.SetWorkerActive(false);
-    }
-    return (signed char)error;
+    return StartGatedWorker(mThread, this, mPaintGate);
 }
 
 signed char ManualModel::Stop()

@@ -49,3 +49,21 @@ bool PaintGate::Run(const std::function<void()>& draw, int timeoutMs)
     mCondition.notify_all();
     return free;
 }
+
+signed char StartGatedWorker(std::unique_ptr<IThread>& thread, IRunnable* job, PaintGate& gate)
+{
+    gate.SetWorkerActive(true);
+    thread.reset(new IThread(job));
+    wxThreadError error = thread->Create();
+    if (error == wxTHREAD_NO_ERROR)
+        error = thread->Run();
+    if (error != wxTHREAD_NO_ERROR)
+    {
+        // A created thread waits for Run; Delete lets it end.
+        thread->Delete();
+        thread->Wait();
+        thread.reset();
+        gate.SetWorkerActive(false);
+    }
+    return (signed char)error;
+}

@@ -4,7 +4,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+
+class IRunnable;
+class IThread;
 
 // Lets the GUI thread paint objects that a worker thread changes, replaces
 // or deletes while it runs a job (the robot, the experiment and the network
@@ -48,5 +52,11 @@ private:
     // The worker waits inside Checkpoint.
     bool mHeld = false;
 };
+
+// Starts `job` on a new worker thread, kept in `thread`, with `gate` marking
+// the worker active before it can touch anything (the worker ends that).
+// When the thread cannot be started it is gone again and the gate inactive.
+// Returns the wxThreadError code (0 when the worker runs).
+signed char StartGatedWorker(std::unique_ptr<IThread>& thread, IRunnable* job, PaintGate& gate);
 
 #endif
