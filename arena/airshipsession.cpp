@@ -59,11 +59,7 @@ void AirshipSession::RefuseNext(int genomes, int epochs)
 
 void AirshipSession::Feed(const char* data, size_t length, std::string& out)
 {
-    std::vector<BoardPacket> packets;
-    mReader.Feed(data, length, packets);
-    for (BoardPacket& packet : packets)
-        if (mQueue.size() < MAX_QUEUED)
-            mQueue.push_back(std::move(packet));
+    mReader.FeedQueue(data, length, mQueue, MAX_QUEUED);
     ProcessQueue(out);
 }
 

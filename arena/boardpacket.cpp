@@ -1,5 +1,16 @@
 #include "arena/boardpacket.h"
 
+#include <utility>
+
+void BoardPacketReader::FeedQueue(const char* data, size_t length, std::deque<BoardPacket>& queue, size_t maxQueued)
+{
+    std::vector<BoardPacket> packets;
+    Feed(data, length, packets);
+    for (BoardPacket& packet : packets)
+        if (queue.size() < maxQueued)
+            queue.push_back(std::move(packet));
+}
+
 void BoardPacketReader::Feed(const char* data, size_t length, std::vector<BoardPacket>& packets)
 {
     for (size_t i = 0; i < length; ++i)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ class BoardPacketReader
 public:
     // Appends `data`; the completed packets go to `packets`.
     void Feed(const char* data, size_t length, std::vector<BoardPacket>& packets);
+    // The same into the requests waiting for a session: a packet that finds
+    // `maxQueued` already waiting is dropped, so a peer that sends without
+    // reading its replies cannot grow the queue.
+    void FeedQueue(const char* data, size_t length, std::deque<BoardPacket>& queue, size_t maxQueued);
     // Drops a half-received packet (a new connection).
     void Clear() { mPartial.clear(); }
     size_t Pending() const { return mPartial.size(); }

@@ -54,11 +54,7 @@ BoardSession::BoardSession(Arena& arena, ArenaTiming timing, double stepSeconds,
 
 void BoardSession::Feed(const char* data, size_t length, std::string& out)
 {
-    std::vector<BoardPacket> packets;
-    mReader.Feed(data, length, packets);
-    for (BoardPacket& packet : packets)
-        if (mQueue.size() < MAX_QUEUED)
-            mQueue.push_back(std::move(packet));
+    mReader.FeedQueue(data, length, mQueue, MAX_QUEUED);
     ProcessQueue(out);
 }
 

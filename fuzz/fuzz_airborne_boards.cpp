@@ -6,7 +6,7 @@
 
 #include "arena/airshipsession.h"
 #include "arena/flyersession.h"
-#include "arena/worldloader.h"
+#include "support/fuzzarena.h"
 
 namespace
 {
@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    World world;
-    std::string error;
-    if (WorldLoader::Parse(WORLD, "fuzz.world", world, error) != 0)
-        std::abort();
+    World world = LoadFuzzWorld(WORLD);
     world.BuildIndex();
     const ArenaTiming timing = data[0] & 4 ? TIMING_REALTIME : TIMING_LOCKSTEP;
     std::string out;

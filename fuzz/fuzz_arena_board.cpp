@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "arena/arena.h"
 #include "arena/boardpacket.h"
 #include "arena/boardsession.h"
-#include "arena/worldloader.h"
+#include "support/fuzzarena.h"
 
 namespace
 {
@@ -57,13 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    World world;
-    std::string error;
-    if (WorldLoader::Parse(WORLD, "fuzz.world", world, error) != 0)
-        std::abort();
-    std::unique_ptr<Arena> arena;
-    if (Arena::Create(world, "fuzz.world", ROBOT_KHEPERA, 1, arena, error) != 0)
-        std::abort();
+    const std::unique_ptr<Arena> arena = MakeFuzzArena(WORLD, ROBOT_KHEPERA);
     const ArenaTiming timing = data[0] & 1 ? TIMING_REALTIME : TIMING_LOCKSTEP;
     BoardSession session(*arena, timing, 0.1);
     std::string out;

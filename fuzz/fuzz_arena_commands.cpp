@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "arena/arena.h"
 #include "arena/firmwaresession.h"
-#include "arena/worldloader.h"
+#include "support/fuzzarena.h"
 
 namespace
 {
@@ -22,14 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    World world;
-    std::string error;
-    if (WorldLoader::Parse(WORLD, "fuzz.world", world, error) != 0)
-        std::abort();
-    std::unique_ptr<Arena> arena;
-    const RobotKind kind = data[0] & 1 ? ROBOT_KOALA : ROBOT_KHEPERA;
-    if (Arena::Create(world, "fuzz.world", kind, 1, arena, error) != 0)
-        std::abort();
+    const std::unique_ptr<Arena> arena = MakeFuzzArena(WORLD, data[0] & 1 ? ROBOT_KOALA : ROBOT_KHEPERA);
     FirmwareSession session(*arena, data[1] & 1 ? TIMING_REALTIME : TIMING_LOCKSTEP, 0.1);
     std::string out;
     session.Feed((const char*)data + 2, size - 2, out);
