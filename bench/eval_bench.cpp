@@ -6,7 +6,14 @@
 // The replay reads the run's population files, so it evaluates exactly the
 // individuals the run did, and checks that it gets the fitness the run's
 // generation logs hold. Building the networks from their genomes is timed
-// on its own; it counts as time outside the two.
+// on its own, anew and into the previous network as the run does; it counts
+// as time outside the two.
+//
+// It also shows how little of that outside time is the loop's own doing: the
+// files the run left are created again, bare (open, write, close: no sync,
+// no rename), in a folder beside the run's, and that time is set against the
+// compute. A run spends at most a third outside the compute only if all of
+// its other work fits into half the compute's time.
 //
 // Usage: eval_bench [SETTINGS [ROUNDS]] (default the sigmoid XOR example,
 // 5 rounds), run from anywhere. The run's files go to a new folder in the
@@ -23,6 +30,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -101,7 +111,8 @@ std::vector<double> LoggedFitness(const wxString& path)
 struct ReplayTimes
 {
     double core = 0.0;   // Compute() and the experiment's calls
-    double create = 0.0; // building the networks
+    double create = 0.0; // building the networks anew
+    double reuse = 0.0;  // building them into the previous one, as the run does
     long evaluations = 0;
     long mismatches = 0;
 };
@@ -138,8 +149,14 @@ ReplayTimes Replay(const wxString& directory, ModelSettings& settings, EvoModel&
             }
             networks.back()->AllocActivityStorage(timing.storageCycles);
         }
+        const double renewed = CpuSeconds();
+        times.create += renewed - created;
+        // The run builds each network into the one the individual before
+        // it used; the networks evaluated below stay as built anew.
+        for (unsigned short i = 0; i < population->GetSize(); ++i)
+            factory->Recycle(factory->Create(population->GetIndividual(i)->GetGenome()));
         const double start = CpuSeconds();
-        times.create += start - created;
+        times.reuse += start - renewed;
         std::vector<double> fitness(networks.size(), 0.0);
         for (size_t i = 0; i < networks.size(); ++i)
         {
@@ -180,6 +197,51 @@ ReplayTimes Replay(const wxString& directory, ModelSettings& settings, EvoModel&
     return times;
 }
 
+struct FileFloor
+{
+    int files = 0;
+    double cpu = 0.0;
+};
+
+// Creates every regular file of `run` once more in `copy` (a new folder),
+// with the same size and nothing but open, write and close.
+FileFloor TimeBareFiles(const wxString& run, const wxString& copy)
+{
+    FileFloor floor;
+    const std::string from(run.utf8_str()), to(copy.utf8_str());
+    std::vector<std::pair<std::string, off_t>> files;
+    if (DIR* dir = opendir(from.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            struct stat info;
+            if (stat((from + "/" + entry->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                files.emplace_back(to + "/" + entry->d_name, info.st_size);
+        }
+        closedir(dir);
+    }
+    if (mkdir(to.c_str(), 0777) != 0)
+        return floor;
+    off_t largest = 0;
+    for (const auto& file : files)
+        largest = std::max(largest, file.second);
+    const std::vector<char> bytes((size_t)largest, '1');
+    const double start = CpuSeconds();
+    for (const auto& file : files)
+    {
+        const int fd = open(file.first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return FileFloor();
+        const bool written = write(fd, bytes.data(), (size_t)file.second) == (ssize_t)file.second;
+        close(fd);
+        if (!written)
+            return FileFloor();
+        ++floor.files;
+    }
+    floor.cpu = CpuSeconds() - start;
+    return floor;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -208,7 +270,8 @@ int main(int argc, char** argv)
 
     std::printf("eval_bench: %s, %d rounds, run files in %s\n", (const char*)settings.utf8_str(), rounds,
                 (const char*)base.utf8_str());
-    std::vector<double> runCpu, quietCpu, runWall, core, create, outside;
+    std::vector<double> runCpu, quietCpu, runWall, core, create, reuse, bare, outside;
+    int files = 0;
     for (int round = 0; round < rounds; ++round)
     {
         const wxString loud = base + wxString::Format("/loud%d", round);
@@ -229,11 +292,20 @@ int main(int argc, char** argv)
             replay = Replay(loud, *runner.GetModelSettings(), *runner.GetEvoModel());
         }
         std::fclose(out);
+        const FileFloor floor = TimeBareFiles(loud, base + wxString::Format("/bare%d", round));
+        if (floor.files == 0)
+        {
+            std::printf("eval_bench: the run's files could not be created again beside it\n");
+            RemoveTree(base);
+            return 1;
+        }
         const double share = 1.0 - replay.core / run.cpu;
         std::printf("round %d: run %.3f s processor (%.3f s wall), quiet %.3f s; %ld evaluations: compute and "
-                    "experiment %.3f s, building networks %.3f s; outside: %.1f %% of the run%s\n",
+                    "experiment %.3f s, building networks %.3f s anew, %.3f s as the run does; its %d files "
+                    "created bare %.3f s; outside: %.1f %% of the run%s\n",
                     round, run.cpu, run.wall, quietRun.cpu, replay.evaluations, replay.core, replay.create,
-                    100.0 * share, replay.mismatches ? " (FITNESS DIFFERS FROM THE RUN)" : "");
+                    replay.reuse, floor.files, floor.cpu, 100.0 * share,
+                    replay.mismatches ? " (FITNESS DIFFERS FROM THE RUN)" : "");
         if (replay.mismatches)
         {
             RemoveTree(base);
@@ -244,6 +316,9 @@ int main(int argc, char** argv)
         quietCpu.push_back(quietRun.cpu);
         core.push_back(replay.core);
         create.push_back(replay.create);
+        reuse.push_back(replay.reuse);
+        bare.push_back(floor.cpu);
+        files = floor.files;
         outside.push_back(share);
     }
     RemoveTree(base);
@@ -252,5 +327,11 @@ int main(int argc, char** argv)
                 "of the run, %.1f %% of the quiet run\n",
                 Median(runCpu), Median(runWall), Median(quietCpu), Median(core), Median(runCpu) / Median(core),
                 Median(create), 100.0 * Median(outside), 100.0 * (1.0 - Median(core) / Median(quietCpu)));
+    // A third of the run outside the compute is half the compute's time.
+    const double floorShare = (Median(bare) + Median(reuse)) / Median(core);
+    std::printf("floor: the run's %d files created bare %.3f s and its networks built as the run builds them "
+                "%.3f s are %.0f %% of the compute's time; a run at most a third outside it has %.0f %% for all "
+                "of its work outside\n",
+                files, Median(bare), Median(reuse), 100.0 * floorShare, 50.0);
     return 0;
 }
