@@ -1,6 +1,7 @@
 #include "nn/sigmoid/sigmoidnn.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "nn/synapse.h"
 #include "utils/filewriter.h"
@@ -122,8 +123,12 @@ SigmoidNeuron* SigmoidNN::GetSigmoidNeuron(unsigned i)
     if (i >= mSize)
         return nullptr;
     // Slots are filled with sigmoid neurons; anything put in later through
-    // SetNeuron reads as empty here.
-    return dynamic_cast<SigmoidNeuron*>(mNeurons[i].get());
+    // SetNeuron reads as empty here. Compute() asks for every slot each
+    // cycle, so the exact type is tested first, far cheaper than the cast.
+    Neuron* neuron = mNeurons[i].get();
+    if (neuron && typeid(*neuron) == typeid(SigmoidNeuron))
+        return static_cast<SigmoidNeuron*>(neuron);
+    return dynamic_cast<SigmoidNeuron*>(neuron);
 }
 
 unsigned char SigmoidNN::GetNumInput() const
