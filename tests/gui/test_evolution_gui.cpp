@@ -868,7 +868,10 @@ TEST_F(EvolutionGuiTest, AFastRunLeavesTheWindowResponsive)
         PumpEventsFor(300);
         EXPECT_GT(repaints, repaintsBefore);
     }
-    EXPECT_LT(slowest, 1000) << "the window answered only after " << slowest << " ms";
+    // A window starved by the run answers only when the run lets go, if at
+    // all; a loaded machine running the sanitized suite in parallel has
+    // delayed a healthy one by up to 2 s, hence the bound.
+    EXPECT_LT(slowest, 3000) << "the window answered only after " << slowest << " ms";
     // The status bar tells how far the run is.
     const wxString progress = mController->GetStatusBar()->GetStatusText(0);
     EXPECT_TRUE(progress.StartsWith("Generation ") && progress.Contains(" of 60000, time left ")) << progress;
