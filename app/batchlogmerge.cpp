@@ -60,6 +60,13 @@ wxDateTime FirstLineTime(const wxString& record)
     return time;
 }
 
+// "Task <index> (line <index + 1>, "<settings>")", as the merge names a task.
+wxString TaskLabel(size_t index, const wxString& settingsPath)
+{
+    return wxString::Format("Task %lu (line %lu,", (unsigned long)index, (unsigned long)(index + 1)) +
+           QuotedPath(settingsPath) + ")";
+}
+
 bool HoldsErrorLine(const wxString& record)
 {
     // A batch-log error line is the date directly followed by "ER".
@@ -89,8 +96,7 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
         if (!ReadRecord(BatchMode::TaskRecordPath(batchPath, i), record))
         {
             ++result.missing;
-            StatusLine(wxString::Format("BatchLogMerge - Task %lu (line %lu,", (unsigned long)i, (unsigned long)(i + 1)) +
-                       QuotedPath(records[i].settingsPath) + ") left no record" +
+            StatusLine("BatchLogMerge - " + TaskLabel(i, records[i].settingsPath) + " left no record" +
                        QuotedPath(BatchMode::TaskRecordPath(batchPath, i)) + ": it did not run or has not ended.");
             body += Now() + wxString::Format("ER No record of task %lu : ", (unsigned long)i) + records[i].settingsPath +
                     "\n";
@@ -105,8 +111,8 @@ BatchLogMerge::Result BatchLogMerge::Merge(const wxString& batchPath)
         if (status > 0)
         {
             ++result.failed;
-            StatusLine(wxString::Format("BatchLogMerge - Task %lu (line %lu,", (unsigned long)i, (unsigned long)(i + 1)) +
-                       QuotedPath(records[i].settingsPath) + wxString::Format(") ended with exit status %ld.", status));
+            StatusLine("BatchLogMerge - " + TaskLabel(i, records[i].settingsPath) +
+                       wxString::Format(" ended with exit status %ld.", status));
         }
         const wxString run = StartedRun(record);
         if (!run.empty())

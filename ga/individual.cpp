@@ -32,15 +32,6 @@ std::string& StartLine(const char* text)
     return line;
 }
 
-// `text`, then `number` ("%d") and `tail`.
-void CountLine(const char* text, long long number, const char* tail = "")
-{
-    std::string& line = StartLine(text);
-    AppendInteger(line, number);
-    line += tail;
-    StatusLinePlain(line);
-}
-
 // "-- <cycles> cycles, fitness <fitness>" (three decimals).
 void EpochResultLine(unsigned short cycles, float fitness)
 {
@@ -289,7 +280,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     const double cycleTime = (double)timing.cycleTimeMs;
     const bool simulation = evoModel->GetEvoMode() == SIMULATION;
 
-    CountLine("-- NumCycles: ", numCycles, " ");
+    StatusLinePlainNumber("-- NumCycles: ", numCycles, " ");
     ResetEpochs(evoModel->GetNumEpochs());
 
     NeuralNetworkFactory* factory = evoModel->GetNNFactory();
@@ -303,7 +294,7 @@ signed char Individual::NormalEvaluate(IEvaluationContext* evoModel, Experiment*
     const LinkWatch link(robot);
     for (unsigned short epoch = 0; epoch < mNumEpochs; ++epoch)
     {
-        CountLine("-- Epoch ", epoch);
+        StatusLinePlainNumber("-- Epoch ", epoch);
         StatusLinePlain(StartLine("--- InitEpoch"));
         PrepareEpoch(evoModel, experiment, population, cycleTime, !simulation, link);
         if (link.Lost())
@@ -424,7 +415,7 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     const unsigned short numCycles = timing.numCycles;
     const unsigned short cycleTime = (unsigned short)timing.cycleTimeMs;
 
-    CountLine("-- NumCycles: ", numCycles, " ");
+    StatusLinePlainNumber("-- NumCycles: ", numCycles, " ");
     mFitness = 0.0f;
     IEmbeddedNNExperiment* embedded = dynamic_cast<IEmbeddedNNExperiment*>(experiment);
     if (!embedded)
@@ -457,7 +448,7 @@ signed char Individual::EmbeddedNNEvaluate(IEvaluationContext* evoModel, Experim
     unsigned short epoch = 0;
     while (epoch < mNumEpochs)
     {
-        CountLine("-- Epoch ", epoch);
+        StatusLinePlainNumber("-- Epoch ", epoch);
         StatusLinePlain(StartLine("--- InitEpoch"));
         PrepareEpoch(evoModel, experiment, population, (double)cycleTime, true, link);
         if (link.Lost())

@@ -28,14 +28,6 @@ namespace
 // A population of 60 genomes of a few hundred bits fits; larger ones take a
 // write per this many bytes.
 const size_t POPULATION_WRITE_BUFFER = 64 * 1024;
-
-// "Individual <index>", the status line of every evaluation, without printf.
-void IndividualLine(unsigned short index)
-{
-    std::string line("Individual ");
-    AppendInteger(line, index);
-    StatusLinePlain(line);
-}
 }
 
 Population::Population(unsigned short size, unsigned short curGeneration, bool newIndividuals,
@@ -316,7 +308,7 @@ signed char Population::Evaluate(IEvaluationContext* evoModel, Experiment* exper
 
     while (mCurIndividual < mSize)
     {
-        IndividualLine(mCurIndividual);
+        StatusLinePlainNumber("Individual ", mCurIndividual);
         Individual* individual = mIndividuals[mCurIndividual].get();
         if (!individual)
             return 10;
@@ -367,7 +359,7 @@ signed char Population::Test(IEvaluationContext* evoModel, Experiment* experimen
 
     while (evoModel->ContinueRun())
     {
-        IndividualLine(mCurIndividual);
+        StatusLinePlainNumber("Individual ", mCurIndividual);
         Individual* individual = GetIndividual(mCurIndividual);
         const signed char code = individual ? individual->Evaluate(evoModel, experiment, this, nullptr) : 10;
         if (code > 0)

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "utils/textappend.h"
+
 namespace
 {
 std::mutex gSinkMutex;
@@ -55,6 +57,17 @@ void StatusLinePlain(const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
     else if (gSink->ShowsPlainLines())
         gSink->PostStatusLineUtf8(text.data(), text.size());
+}
+
+void StatusLinePlainNumber(const char* text, long long number, const char* tail)
+{
+    // One buffer per thread that keeps its memory: these lines come with
+    // every individual and epoch.
+    static thread_local std::string line;
+    line.assign(text);
+    AppendInteger(line, number);
+    line += tail;
+    StatusLinePlain(line);
 }
 
 void StatusLineErr(const wxString& text, signed char error)

@@ -39,6 +39,8 @@ void StatusLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Cheaper still, for the lines of every individual and epoch: a plain line
 // the caller has built (UTF-8; utils/textappend.h has the numbers).
 void StatusLinePlain(const std::string& text);
+// The same for `text`, then `number` ("%d") and `tail` ("Individual 7").
+void StatusLinePlainNumber(const char* text, long long number, const char* tail = "");
 
 // The text a status log shows for an error line: the message directly
 // followed by " Error code: " and the code, without line break.
